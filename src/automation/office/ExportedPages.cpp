@@ -1,0 +1,1025 @@
+#include "automation/office/ExportedPages.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "automation/office/PageMarks.h"
+
+namespace fv::office {
+namespace {
+
+// What an element is to the cutter, by its name.
+enum Kind : uint16_t {
+  kLeaf = 1 << 0,       // decides a page by itself
+  kContent = 1 << 1,    // a leaf that shows something (HasContent)
+  kEmptiable = 1 << 2,  // goes when the removal of marks leaves it empty
+  kInline = 1 << 3,     // part of a paragraph's text
+  kCell = 1 << 4,
+  kRow = 1 << 5,
+  kTable = 1 << 6,
+  kHead = 1 << 7,      // thead
+  kRowGroup = 1 << 8,  // tbody, tfoot
+  kColumns = 1 << 9,   // col, colgroup
+  kOrderedList = 1 << 10,
+  kListItem = 1 << 11,
+  kPicture = 1 << 12,     // img
+  kLink = 1 << 13,        // a
+  kNoteSymbol = 1 << 14,  // a note's number before its text: copied whole, on its text's page
+};
+
+uint16_t KindOf(const xmlChar* name) {
+  static const std::unordered_map<std::string_view, uint16_t> kinds = [] {
+    std::unordered_map<std::string_view, uint16_t> k;
+    for (const char* n : {"br", "hr"}) k[n] = kLeaf;
+    for (const char* n : {"input", "select", "textarea", "object", "embed", "iframe"})
+      k[n] = kLeaf | kContent;
+    k["img"] = kLeaf | kContent | kPicture;
+    for (const char* n : {"font", "span", "sup", "sub", "b", "i", "u", "em", "strong", "small",
+                          "big", "s", "strike"})
+      k[n] = kInline | kEmptiable;
+    for (const char* n : {"abbr", "acronym", "bdo", "cite", "code", "del", "dfn", "ins", "kbd",
+                          "label", "nobr", "q", "samp", "sdfield", "tt", "var"})
+      k[n] = kInline;
+    k["a"] = kInline | kLink;
+    k["td"] = k["th"] = kCell;
+    k["tr"] = kRow;
+    k["table"] = kTable;
+    k["thead"] = kHead;
+    k["tbody"] = k["tfoot"] = kRowGroup;
+    k["col"] = k["colgroup"] = kColumns;
+    k["ol"] = kOrderedList;
+    k["li"] = kListItem;
+    return k;
+  }();
+  if (name == nullptr) return 0;
+  const auto it = kinds.find(reinterpret_cast<const char*>(name));
+  return it == kinds.end() ? 0 : it->second;
+}
+
+std::string_view Text(const xmlChar* s) {
+  return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
+}
+
+const xmlChar* X(const char* s) {
+  return reinterpret_cast<const xmlChar*>(s);
+}
+
+bool NameIs(const xmlNode* node, std::string_view name) {
+  return Text(node->name) == name;
+}
+
+// An attribute's value as the parser left it (one text child); nullopt when absent.
+std::optional<std::string_view> Attr(const xmlNode* node, std::string_view name) {
+  for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+    if (Text(a->name) != name) continue;
+    if (a->children == nullptr) return std::string_view();
+    return Text(a->children->content);
+  }
+  return std::nullopt;
+}
+
+// HTML's white space, and the no-break space, which shows nothing either.
+bool IsWhiteSpace(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+    if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
+      ++i;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// The code point at `i` (moved past it); 0xFFFFFFFF for a byte that starts none.
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  size_t n = 0;
+  char32_t c = 0;
+  if (b < 0x80) {
+    n = 1;
+    c = b;
+  } else if ((b & 0xE0) == 0xC0) {
+    n = 2;
+    c = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    c = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4;
+    c = b & 0x07;
+  } else {
+    ++i;
+    return 0xFFFFFFFF;
+  }
+  if (i + n > s.size()) {
+    i = s.size();
+    return 0xFFFFFFFF;
+  }
+  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += n;
+  return c;
+}
+
+// A relative reference names a file beside the export: no scheme, not from the root, not a
+// fragment of this document.
+bool IsRelativeReference(std::string_view v) {
+  if (v.empty() || v.front() == '/' || v.front() == '#') return false;
+  for (const char c : v) {
+    if (c == ':') return false;
+    if (c == '/' || c == '?' || c == '#') return true;
+    const bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!schemeChar) return true;
+  }
+  return true;
+}
+
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto hex = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// sdfootnoteN, sdendnoteN: the ids of the notes' divs.
+bool IsNote(std::string_view id, std::string_view prefix) {
+  if (id.size() <= prefix.size() || id.substr(0, prefix.size()) != prefix) return false;
+  return std::all_of(id.begin() + static_cast<ptrdiff_t>(prefix.size()), id.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void FreeNode(xmlNode* node) {
+  xmlUnlinkNode(node);
+  xmlFreeNode(node);
+}
+
+// Links `node` after `at` as it is: xmlAddNextSibling would merge two text nodes, and the
+// pieces of a text cut at a mark must stay apart.
+void LinkAfter(xmlNode* at, xmlNode* node) {
+  node->parent = at->parent;
+  node->doc = at->doc;
+  node->prev = at;
+  node->next = at->next;
+  if (at->next != nullptr) {
+    at->next->prev = node;
+  } else if (at->parent != nullptr) {
+    at->parent->last = node;
+  }
+  at->next = node;
+}
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// The export read and given its pages; ExportedPages::Impl is this.
+struct Export {
+  // What the cutter knows of a node of the body, in its `_private`.
+  struct NodeInfo {
+    int32_t lo = 0;  // the lowest and highest page the node is on; 0: none (yet)
+    int32_t hi = 0;
+    int32_t number = 0;  // a list item's number
+    int32_t span = -1;   // the index of its children's Span, for an element with many
+    uint16_t kind = 0;
+    bool leafy = false;    // holds a leaf (else it is on its pages by the empty-element rule)
+    bool firstLi = false;  // the first item of its ordered list
+  };
+
+  // The children of an element in export order, with what lets a page's first and last child
+  // be found by binary search: the highest page so far and the lowest page from here on.
+  struct Span {
+    std::vector<xmlNode*> nodes;
+    std::vector<int32_t> runHi;
+    std::vector<int32_t> runLo;
+
+    std::pair<size_t, size_t> Range(int32_t first, int32_t last, size_t from) const {
+      const auto b =
+          std::lower_bound(runHi.begin() + static_cast<ptrdiff_t>(from), runHi.end(), first);
+      const auto e = std::upper_bound(runLo.begin(), runLo.end(), last);
+      const auto begin = static_cast<size_t>(b - runHi.begin());
+      return {begin, std::max(begin, static_cast<size_t>(e - runLo.begin()))};
+    }
+  };
+
+  // A cell of an earlier row that spans down into a row (rowspan): a row that begins a page
+  // gets an empty copy of it, so that its own cells stay in their columns.
+  struct Cover {
+    xmlNode* cell;
+    int32_t rows;   // the rows it spans from this one on
+    size_t before;  // the row's own cell it stands before (their count: after the last)
+  };
+
+  struct Footnote {
+    int32_t page;
+    size_t order;
+    xmlNode* div;
+  };
+
+  DocPtr doc;
+  xmlNode* root = nullptr;
+  xmlNode* head = nullptr;
+  xmlNode* body = nullptr;
+  char32_t base = 0;
+  std::string markStart;
+  int32_t lastMarked = 1;
+  int32_t bodyEnd = 1;
+  std::deque<NodeInfo> infos;
+  std::vector<Span> spans;
+  Span flow;                        // the body's children but notes, header and footer
+  Span endnotes;                    // endnote divs
+  std::vector<Footnote> footnotes;  // by page, then export order
+  std::unordered_map<std::string, xmlNode*> targets;
+  std::unordered_map<const xmlNode*, std::vector<Cover>> covers;  // by row
+  std::vector<int32_t> contentBefore;  // contentBefore[p]: content leaves on pages before p
+  std::unordered_map<std::string, std::string> pictureTexts;
+
+  static NodeInfo* Info(const xmlNode* node) { return static_cast<NodeInfo*>(node->_private); }
+
+  NodeInfo& NewInfo(xmlNode* node) {
+    infos.emplace_back();
+    node->_private = &infos.back();
+    return infos.back();
+  }
+
+  const xmlNode* FindTarget(std::string_view target) const {
+    auto it = targets.find(std::string(target));
+    if (it == targets.end() && target.find('%') != std::string_view::npos)
+      it = targets.find(PercentDecoded(target));
+    return it == targets.end() ? nullptr : it->second;
+  }
+
+  int32_t PageOf(std::string_view target) const {
+    const xmlNode* node = FindTarget(target);
+    return node == nullptr ? 0 : Info(node)->lo;
+  }
+
+  void Read(const std::string& html);
+  void BuildSpans();
+  static Span MakeSpan(std::vector<xmlNode*> nodes);
+};
+
+using NodeInfo = Export::NodeInfo;
+
+// Gives each node of the body its pages, in one pass in export order, and takes the marks out.
+class Walker {
+ public:
+  Walker(Export& im, std::vector<int32_t>& content) : im_(im), content_(content) {}
+
+  // The body's flow in export order; the notes are set aside for Note.
+  void Flow(xmlNode* body, std::vector<xmlNode*>& footnotes, std::vector<xmlNode*>& endnotes) {
+    for (xmlNode* c = body->children; c != nullptr;) {
+      switch (SetAside(c)) {
+        case Aside::kNone:
+          c = Child(c, nullptr);
+          continue;
+        case Aside::kFootnote:
+          footnotes.push_back(c);
+          break;
+        case Aside::kEndnote:
+          endnotes.push_back(c);
+          break;
+        case Aside::kPageFrame:
+          break;
+      }
+      c = c->next;
+    }
+    ResolvePending(0, std::nullopt);
+  }
+
+  // A footnote is on its anchor's page as a whole; an endnote goes on from the body's end and
+  // moves on at its marks.
+  void Note(xmlNode* div, int32_t page, bool fixed) {
+    cur_ = page;
+    fixed_ = fixed;
+    Element(div);
+    ResolvePending(0, std::nullopt);
+  }
+
+  int32_t Current() const { return cur_; }
+  int32_t LastMarked() const { return lastMarked_; }
+
+  // The body's children that are not part of its flow.
+  enum class Aside { kNone, kFootnote, kEndnote, kPageFrame };
+  static Aside SetAside(const xmlNode* node) {
+    if (node->type != XML_ELEMENT_NODE || !NameIs(node, "div")) return Aside::kNone;
+    const auto title = Attr(node, "title").value_or("");
+    if (title == "header" || title == "footer") return Aside::kPageFrame;
+    const auto id = Attr(node, "id").value_or("");
+    if (IsNote(id, "sdfootnote")) return Aside::kFootnote;
+    if (IsNote(id, "sdendnote")) return Aside::kEndnote;
+    return Aside::kNone;
+  }
+
+ private:
+  struct Pending {
+    xmlNode* node;
+    int32_t standsOn;
+  };
+
+  // Walks `c`; returns the node to walk next. `removed` tells whether `c` went away.
+  xmlNode* Child(xmlNode* c, bool* removed) {
+    if (c->type == XML_TEXT_NODE) return TextNode(c, removed);
+    xmlNode* next = c->next;
+    if (c->type == XML_ELEMENT_NODE) {
+      if (Element(c) && removed != nullptr) *removed = true;
+    } else {
+      NodeInfo& info = im_.NewInfo(c);
+      info.lo = info.hi = cur_;
+    }
+    return next;
+  }
+
+  // Returns whether the element went away: an inline element that held nothing but marks.
+  bool Element(xmlNode* e) {
+    NodeInfo& info = im_.NewInfo(e);
+    info.kind = KindOf(e->name);
+    if ((info.kind & kLink) && IsNoteSymbol(e)) {
+      // The export writes the note's number, not its text: it goes where the text goes.
+      info.kind |= kNoteSymbol;
+      pending_.push_back({e, cur_});
+      Register(e);
+      return false;
+    }
+    if (info.kind & kLeaf) {
+      Leaf(e, cur_, (info.kind & kContent) != 0);
+      Register(e);
+      return false;
+    }
+    const bool block = (info.kind & kInline) == 0;
+    const size_t outerBlock = blockStart_;
+    if (block) blockStart_ = pending_.size();
+
+    bool childRemoved = false;
+    if (info.kind & kRow) {
+      // Each cell is a flow of its own from the row's start; the row ends where the longest
+      // one does.
+      const int32_t rowStart = cur_;
+      int32_t rowEnd = cur_;
+      for (xmlNode* c = e->children; c != nullptr;) {
+        const bool cell = c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell);
+        if (cell) cur_ = rowStart;
+        c = Child(c, &childRemoved);
+        if (cell) rowEnd = std::max(rowEnd, cur_);
+      }
+      cur_ = rowEnd;
+    } else {
+      for (xmlNode* c = e->children; c != nullptr;) c = Child(c, &childRemoved);
+    }
+
+    if (info.kind & kOrderedList) NumberItems(e);
+    if (info.kind & kTable) {
+      CoverRows(e);
+      for (xmlNode* c = e->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && (KindOf(c->name) & (kHead | kRowGroup))) CoverRows(c);
+      }
+    }
+    if ((info.kind & kEmptiable) && childRemoved && e->children == nullptr) {
+      FreeNode(e);
+      return true;
+    }
+    if (block) {
+      ResolvePending(blockStart_, std::nullopt);
+      blockStart_ = outerBlock;
+      if (info.lo == 0) Touch(e, cur_);
+    } else if (info.lo == 0) {
+      pending_.push_back({e, cur_});
+    }
+    Register(e);
+    return false;
+  }
+
+  // Finds, for each row of a row group, the cells of earlier rows that span into it.
+  void CoverRows(xmlNode* group) {
+    struct Spanning {
+      xmlNode* cell;
+      int32_t column;
+      int32_t width;
+      int32_t rowsLeft;  // rows below its own that it spans
+    };
+    std::vector<Spanning> spanning;
+    for (xmlNode* row = group->children; row != nullptr; row = row->next) {
+      if (row->type != XML_ELEMENT_NODE || !(KindOf(row->name) & kRow)) continue;
+      std::vector<int32_t> columns;  // of the row's own cells
+      std::vector<Spanning> started;
+      int32_t column = 0;
+      for (xmlNode* cell = row->children; cell != nullptr; cell = cell->next) {
+        if (cell->type != XML_ELEMENT_NODE || !(KindOf(cell->name) & kCell)) continue;
+        for (bool moved = true; moved;) {
+          moved = false;
+          for (const Spanning& s : spanning) {
+            if (column >= s.column && column < s.column + s.width) {
+              column = s.column + s.width;
+              moved = true;
+            }
+          }
+        }
+        columns.push_back(column);
+        const int32_t width =
+            std::max(1, ParseNumber(Attr(cell, "colspan").value_or("")).value_or(1));
+        int32_t rows = ParseNumber(Attr(cell, "rowspan").value_or("")).value_or(1);
+        if (rows == 0) rows = INT32_MAX;  // to the group's end
+        if (rows > 1) started.push_back({cell, column, width, rows - 1});
+        column += width;
+      }
+      if (!spanning.empty()) {
+        std::sort(spanning.begin(), spanning.end(),
+                  [](const Spanning& a, const Spanning& b) { return a.column < b.column; });
+        auto& covers = im_.covers[row];
+        for (const Spanning& s : spanning) {
+          const auto before = std::lower_bound(columns.begin(), columns.end(), s.column);
+          covers.push_back({s.cell, s.rowsLeft, static_cast<size_t>(before - columns.begin())});
+        }
+      }
+      for (Spanning& s : spanning) --s.rowsLeft;
+      std::erase_if(spanning, [](const Spanning& s) { return s.rowsLeft <= 0; });
+      spanning.insert(spanning.end(), started.begin(), started.end());
+    }
+  }
+
+  static bool IsNoteSymbol(const xmlNode* a) {
+    const auto cls = Attr(a, "class").value_or("");
+    return cls == "sdfootnotesym" || cls == "sdendnotesym";
+  }
+
+  // Each item's number: the list's start, counted on, or the item's own value.
+  static void NumberItems(xmlNode* ol) {
+    int32_t n = ParseNumber(Attr(ol, "start").value_or("")).value_or(1);
+    bool first = true;
+    for (xmlNode* c = ol->children; c != nullptr; c = c->next) {
+      NodeInfo* item = Export::Info(c);
+      if (c->type != XML_ELEMENT_NODE || item == nullptr || !(item->kind & kListItem)) continue;
+      if (const auto value = Attr(c, "value")) n = ParseNumber(*value).value_or(n);
+      item->number = n++;
+      item->firstLi = first;
+      first = false;
+    }
+  }
+
+  static std::optional<int32_t> ParseNumber(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+      negative = s.front() == '-';
+      s.remove_prefix(1);
+    }
+    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+    int64_t v = 0;
+    for (; !s.empty() && s.front() >= '0' && s.front() <= '9' && v < INT32_MAX; s.remove_prefix(1))
+      v = v * 10 + (s.front() - '0');
+    v = std::min<int64_t>(v, INT32_MAX);
+    return static_cast<int32_t>(negative ? -v : v);
+  }
+
+  // Link targets: an `<a name>`, any element's `id`; the first of a name wins.
+  void Register(xmlNode* e) {
+    const NodeInfo* info = Export::Info(e);
+    if (const auto id = Attr(e, "id"); id && !id->empty()) im_.targets.emplace(*id, e);
+    if (info->kind & kLink) {
+      if (const auto name = Attr(e, "name"); name && !name->empty()) im_.targets.emplace(*name, e);
+    }
+  }
+
+  // A text node: its marks go, and it is cut where a mark stood so that each piece is on one
+  // page.
+  xmlNode* TextNode(xmlNode* t, bool* removed) {
+    const std::string_view s = Text(t->content);
+    if (im_.base == 0 || s.find(im_.markStart) == std::string_view::npos) {
+      TextPiece(t);
+      return t->next;
+    }
+    struct Piece {
+      std::string text;
+      int32_t page;
+    };
+    std::vector<Piece> pieces;
+    size_t from = 0;
+    size_t search = 0;
+    for (size_t at; (at = s.find(im_.markStart, search)) != std::string_view::npos;) {
+      size_t end = at;
+      const auto page = MarkAt(s, end);
+      if (!page) {
+        search = at + im_.markStart.size();
+        continue;
+      }
+      if (at > from) pieces.push_back({std::string(s.substr(from, at - from)), cur_});
+      lastMarked_ = std::max(lastMarked_, *page);
+      if (!fixed_) cur_ = *page;
+      from = search = end;
+    }
+    if (from < s.size()) pieces.push_back({std::string(s.substr(from)), cur_});
+
+    if (pieces.empty()) {
+      xmlNode* next = t->next;
+      FreeNode(t);
+      if (removed != nullptr) *removed = true;
+      return next;
+    }
+    xmlNodeSetContentLen(t, X(pieces[0].text.c_str()), static_cast<int>(pieces[0].text.size()));
+    const int32_t after = cur_;
+    cur_ = pieces[0].page;
+    TextPiece(t);
+    xmlNode* at = t;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      xmlNode* piece = xmlNewDocTextLen(t->doc, X(pieces[i].text.c_str()),
+                                        static_cast<int>(pieces[i].text.size()));
+      LinkAfter(at, piece);
+      cur_ = pieces[i].page;
+      TextPiece(piece);
+      at = piece;
+    }
+    cur_ = after;
+    return at->next;
+  }
+
+  // The page a well-formed mark at `i` names (i moved past the mark); nullopt for anything
+  // else. A mark names a page from 1: the alphabet's characters in any other order are text.
+  std::optional<int32_t> MarkAt(std::string_view s, size_t& i) const {
+    i += im_.markStart.size();
+    int32_t page = 0;
+    int digits = 0;
+    while (i < s.size()) {
+      const char32_t c = DecodeUtf8(s, i);
+      if (c == MarkEnd(im_.base)) {
+        if (digits == 0 || page == 0) return std::nullopt;
+        return page;
+      }
+      if (c < MarkDigit(im_.base, 0) || c > MarkDigit(im_.base, 9) || ++digits > 9)
+        return std::nullopt;
+      page = page * 10 + static_cast<int32_t>(c - MarkDigit(im_.base, 0));
+    }
+    return std::nullopt;
+  }
+
+  void TextPiece(xmlNode* t) {
+    NodeInfo& info = im_.NewInfo(t);
+    if (IsWhiteSpace(Text(t->content))) {
+      info.lo = info.hi = cur_;
+    } else {
+      Leaf(t, cur_, true);
+    }
+  }
+
+  void Leaf(xmlNode* node, int32_t page, bool content) {
+    ResolvePending(blockStart_, page);
+    Touch(node, page);
+    for (xmlNode* n = node; n != nullptr && n != im_.body; n = n->parent) {
+      NodeInfo* info = Export::Info(n);
+      if (info->leafy) break;
+      info->leafy = true;
+    }
+    if (content) {
+      if (content_.size() <= static_cast<size_t>(page)) content_.resize(page + 1, 0);
+      ++content_[page];
+    }
+  }
+
+  // Puts `node` and its ancestors on `page`; an ancestor that has it already has it for all
+  // above.
+  void Touch(xmlNode* node, int32_t page) {
+    for (xmlNode* n = node; n != nullptr && n != im_.body; n = n->parent) {
+      NodeInfo* info = Export::Info(n);
+      if (info->lo != 0 && info->lo <= page && page <= info->hi) break;
+      if (info->lo == 0 || page < info->lo) info->lo = page;
+      if (page > info->hi) info->hi = page;
+    }
+  }
+
+  // Elements without leaves waiting since `from`: on `page` (that of the text that follows
+  // them in their paragraph), else on the page where they stand.
+  void ResolvePending(size_t from, std::optional<int32_t> page) {
+    for (size_t i = from; i < pending_.size(); ++i)
+      Touch(pending_[i].node, page.value_or(pending_[i].standsOn));
+    pending_.resize(std::min(from, pending_.size()));
+  }
+
+  Export& im_;
+  std::vector<int32_t>& content_;
+  int32_t cur_ = 1;
+  bool fixed_ = false;
+  int32_t lastMarked_ = 1;
+  std::vector<Pending> pending_;
+  size_t blockStart_ = 0;  // the pending elements from here on are in the current paragraph
+};
+
+}  // namespace
+
+void Export::Read(const std::string& html) {
+  if (html.size() > static_cast<size_t>(INT_MAX)) throw std::runtime_error("export too large");
+  doc.reset(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  if (!doc) throw std::runtime_error("the office's HTML export cannot be read");
+  root = xmlDocGetRootElement(doc.get());
+  for (xmlNode* c = root != nullptr ? root->children : nullptr; c != nullptr; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    if (head == nullptr && NameIs(c, "head")) head = c;
+    if (body == nullptr && NameIs(c, "body")) body = c;
+  }
+  if (body == nullptr) throw std::runtime_error("the office's HTML export has no body");
+  if (base != 0) {
+    // A mark's characters share a block, and so their length in UTF-8: the start is a third.
+    const std::string mark = EncodeMark(1, base);
+    markStart = mark.substr(0, mark.size() / 3);
+  }
+
+  std::vector<int32_t> content;
+  Walker walker(*this, content);
+  std::vector<xmlNode*> footnoteDivs, endnoteDivs;
+  walker.Flow(body, footnoteDivs, endnoteDivs);
+  bodyEnd = walker.Current();
+  std::vector<xmlNode*> flowNodes;
+  for (xmlNode* c = body->children; c != nullptr; c = c->next) {
+    if (Walker::SetAside(c) == Walker::Aside::kNone) flowNodes.push_back(c);
+  }
+
+  for (size_t i = 0; i < footnoteDivs.size(); ++i) {
+    xmlNode* div = footnoteDivs[i];
+    // sdfootnoteN's anchor is sdfootnoteNanc; without one it ends the body.
+    const std::string anchor = std::string(Attr(div, "id").value_or("")) + "anc";
+    const int32_t page = targets.count(anchor) ? Info(targets[anchor])->lo : bodyEnd;
+    walker.Note(div, page, true);
+    footnotes.push_back({page, i, div});
+  }
+  std::stable_sort(footnotes.begin(), footnotes.end(),
+                   [](const Footnote& a, const Footnote& b) { return a.page < b.page; });
+  int32_t endnotePage = bodyEnd;
+  for (xmlNode* div : endnoteDivs) {
+    walker.Note(div, endnotePage, false);
+    endnotePage = walker.Current();
+  }
+  lastMarked = walker.LastMarked();
+
+  flow = MakeSpan(std::move(flowNodes));
+  endnotes = MakeSpan(std::move(endnoteDivs));
+  BuildSpans();
+
+  contentBefore.assign(static_cast<size_t>(lastMarked) + 2, 0);
+  for (size_t p = 1; p < contentBefore.size(); ++p)
+    contentBefore[p] = contentBefore[p - 1] + (p - 1 < content.size() ? content[p - 1] : 0);
+}
+
+Export::Span Export::MakeSpan(std::vector<xmlNode*> nodes) {
+  Span span;
+  span.runHi.resize(nodes.size());
+  span.runLo.resize(nodes.size());
+  int32_t hi = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const NodeInfo* info = Info(nodes[i]);
+    if (info != nullptr && info->lo != 0) hi = std::max(hi, info->hi);
+    span.runHi[i] = hi;
+  }
+  int32_t lo = INT32_MAX;
+  for (size_t i = nodes.size(); i-- > 0;) {
+    const NodeInfo* info = Info(nodes[i]);
+    if (info != nullptr && info->lo != 0) lo = std::min(lo, info->lo);
+    span.runLo[i] = lo;
+  }
+  span.nodes = std::move(nodes);
+  return span;
+}
+
+// An element with few children is cut by looking at each; one with many by binary search.
+void Export::BuildSpans() {
+  constexpr size_t kManyChildren = 32;
+  std::vector<xmlNode*> stack;
+  for (xmlNode* c = body->children; c != nullptr; c = c->next) stack.push_back(c);
+  while (!stack.empty()) {
+    xmlNode* e = stack.back();
+    stack.pop_back();
+    NodeInfo* info = Info(e);
+    if (e->type != XML_ELEMENT_NODE || info == nullptr || (info->kind & kLeaf)) continue;
+    std::vector<xmlNode*> children;
+    for (xmlNode* c = e->children; c != nullptr; c = c->next) {
+      children.push_back(c);
+      stack.push_back(c);
+    }
+    if (children.size() > kManyChildren) {
+      info->span = static_cast<int32_t>(spans.size());
+      spans.push_back(MakeSpan(std::move(children)));
+    }
+  }
+}
+
+namespace {
+
+// Copies the part of the body that pages first..last hold into another document.
+class Cutter {
+ public:
+  Cutter(const Export& im, const ExportedPages::Page* page, int32_t first, int32_t last,
+         xmlDoc* out, std::vector<std::string>* targets)
+      : im_(im), page_(page), first_(first), last_(last), out_(out), targets_(targets) {}
+
+  void Content(xmlNode* parent) {
+    const auto [begin, end] = im_.flow.Range(first_, last_, 0);
+    for (size_t i = begin; i < end; ++i) Node(im_.flow.nodes[i], parent, false);
+
+    const auto lower =
+        std::lower_bound(im_.footnotes.begin(), im_.footnotes.end(), first_,
+                         [](const Export::Footnote& f, int32_t page) { return f.page < page; });
+    std::vector<const Export::Footnote*> notes;
+    for (auto it = lower; it != im_.footnotes.end() && it->page <= last_; ++it)
+      notes.push_back(&*it);
+    std::sort(notes.begin(), notes.end(), [](const Export::Footnote* x, const Export::Footnote* y) {
+      return x->order < y->order;
+    });
+    for (const Export::Footnote* note : notes) Node(note->div, parent, false);
+
+    const auto [eb, ee] = im_.endnotes.Range(first_, last_, 0);
+    for (size_t i = eb; i < ee; ++i) Node(im_.endnotes.nodes[i], parent, false);
+  }
+
+  // The body's own attributes name pictures too (background).
+  void BodyAttributes(xmlNode* copy) { Attributes(copy, 0); }
+
+ private:
+  bool InRange(int32_t p) const { return p >= first_ && p <= last_; }
+  bool Overlaps(const NodeInfo& info) const {
+    return info.lo != 0 && info.lo <= last_ && info.hi >= first_;
+  }
+
+  // Copies `n` under `parent` when it is on the pages (`all`: whatever its pages). Returns
+  // whether what it copied holds something of these pages.
+  bool Node(xmlNode* n, xmlNode* parent, bool all) {
+    const NodeInfo* info = Export::Info(n);
+    if (n->type == XML_ELEMENT_NODE) {
+      if (!all && (info == nullptr || !Overlaps(*info))) return false;
+      return Element(n, parent, all, false);
+    }
+    if (!all && (info == nullptr || !InRange(info->lo))) return false;
+    if (n->type != XML_TEXT_NODE && n->type != XML_COMMENT_NODE) return false;
+    xmlAddChild(parent, xmlDocCopyNode(n, out_, 1));
+    return n->type == XML_TEXT_NODE && (info != nullptr ? info->leafy : false);
+  }
+
+  bool Element(xmlNode* e, xmlNode* parent, bool all, bool forced) {
+    const NodeInfo* info = Export::Info(e);
+    const uint16_t kind = info != nullptr ? info->kind : KindOf(e->name);
+    xmlNode* copy = xmlDocCopyNode(e, out_, 2);
+    xmlAddChild(parent, copy);
+    Attributes(copy, kind);
+
+    if (all || (kind & (kLeaf | kNoteSymbol))) {
+      for (xmlNode* c = e->children; c != nullptr; c = c->next) Node(c, copy, true);
+      return all || (kind & kLeaf) || InRange(info->lo);
+    }
+    bool held = false;
+    if (kind & kRow) {
+      for (xmlNode* c = e->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell)) {
+          held |= Element(c, copy, false, true);
+        } else {
+          held |= Node(c, copy, false);
+        }
+      }
+    } else {
+      size_t from = 0;
+      xmlNode* c = e->children;
+      if (kind & kTable) {
+        // Its columns always, its heading rows again on a page after its first.
+        for (; c != nullptr; c = c->next, ++from) {
+          const uint16_t k = c->type == XML_ELEMENT_NODE ? KindOf(c->name) : 0;
+          if (k & (kRow | kRowGroup)) break;
+          if ((k & kColumns) || ((k & kHead) && info->lo < first_)) {
+            Element(c, copy, true, false);
+          } else {
+            held |= Node(c, copy, false);
+          }
+        }
+      }
+      bool listGoesOn = (kind & kOrderedList) != 0;
+      bool firstRow = (kind & (kTable | kRowGroup)) != 0;
+      auto child = [&](xmlNode* n) {
+        const bool h = Node(n, copy, false);
+        held |= h;
+        if (firstRow && h && n->type == XML_ELEMENT_NODE && (KindOf(n->name) & kRow)) {
+          firstRow = false;
+          StandIns(n, copy->last);
+        }
+        if (listGoesOn && h && n->type == XML_ELEMENT_NODE && (KindOf(n->name) & kListItem)) {
+          listGoesOn = false;
+          const NodeInfo* item = Export::Info(n);
+          if (!item->firstLi) xmlSetProp(copy, X("start"), X(std::to_string(item->number).c_str()));
+        }
+      };
+      if (info->span >= 0) {
+        const Export::Span& span = im_.spans[static_cast<size_t>(info->span)];
+        const auto [b, end] = span.Range(first_, last_, from);
+        for (size_t i = b; i < end; ++i) child(span.nodes[i]);
+      } else {
+        for (; c != nullptr; c = c->next) child(c);
+      }
+    }
+
+    // Without a leaf here, it is here by its own page (an empty paragraph, a bookmark).
+    const bool own = !info->leafy && InRange(info->lo);
+    if (!held && !own && !forced) {
+      FreeNode(copy);
+      return false;
+    }
+    return held || own;
+  }
+
+  // The empty stand-ins of the cells that span into a group's first row on these pages from
+  // rows before them.
+  void StandIns(const xmlNode* row, xmlNode* rowCopy) {
+    const auto it = im_.covers.find(row);
+    if (it == im_.covers.end()) return;
+    std::vector<xmlNode*> cells;
+    for (xmlNode* c = rowCopy->children; c != nullptr; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell)) cells.push_back(c);
+    }
+    for (const Export::Cover& cover : it->second) {
+      xmlNode* standIn = xmlDocCopyNode(cover.cell, out_, 2);
+      Attributes(standIn, kCell);
+      if (cover.rows > 1) {
+        xmlSetProp(standIn, X("rowspan"), X(std::to_string(cover.rows).c_str()));
+      } else {
+        xmlUnsetProp(standIn, X("rowspan"));
+      }
+      if (cover.before < cells.size()) {
+        xmlAddPrevSibling(cells[cover.before], standIn);
+      } else {
+        xmlAddChild(rowCopy, standIn);
+      }
+    }
+  }
+
+  void Attributes(xmlNode* copy, uint16_t kind) {
+    for (xmlAttr* a = copy->properties; a != nullptr; a = a->next) {
+      const std::string_view name = Text(a->name);
+      if (name != "src" && name != "background") continue;
+      const std::string value(a->children != nullptr ? Text(a->children->content) : "");
+      if (targets_ != nullptr || !page_->picture || !IsRelativeReference(value)) continue;
+      const std::string renamed = page_->picture(value);
+      if (!renamed.empty()) xmlSetProp(copy, a->name, X(renamed.c_str()));
+    }
+    if (kind & kPicture) {
+      if (const auto name = Attr(copy, "name")) {
+        if (const auto it = im_.pictureTexts.find(std::string(*name)); it != im_.pictureTexts.end())
+          xmlSetProp(copy, X("alt"), X(it->second.c_str()));
+      }
+    }
+    if (kind & kLink) Link(copy);
+  }
+
+  void Link(xmlNode* copy) {
+    const auto href = Attr(copy, "href");
+    if (!href || href->size() < 2 || href->front() != '#') return;
+    const std::string target(href->substr(1));
+    if (targets_ != nullptr) {
+      if (seen_.insert(target).second) targets_->push_back(target);
+      return;
+    }
+    const int32_t page = im_.PageOf(target);
+    if (page == 0 || InRange(page)) return;
+    std::optional<std::string> to;
+    if (page_->link) to = page_->link(target, page);
+    if (to) {
+      xmlSetProp(copy, X("href"), X(to->c_str()));
+    } else {
+      xmlUnsetProp(copy, X("href"));
+    }
+  }
+
+  const Export& im_;
+  const ExportedPages::Page* page_;
+  int32_t first_;
+  int32_t last_;
+  xmlDoc* out_;
+  std::vector<std::string>* targets_;  // LinkTargets: collects, rewrites nothing
+  std::unordered_set<std::string> seen_;
+};
+
+std::string Serialize(xmlDoc* doc) {
+  xmlOutputBuffer* buf = xmlAllocOutputBuffer(nullptr);
+  if (buf == nullptr) throw std::bad_alloc();
+  htmlDocContentDumpFormatOutput(buf, doc, nullptr, 0);
+  std::string out(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)),
+                  xmlOutputBufferGetSize(buf));
+  xmlOutputBufferClose(buf);
+  return out;
+}
+
+}  // namespace
+
+struct ExportedPages::Impl : Export {};
+
+ExportedPages::ExportedPages(const std::string& html, char32_t markBase)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->base = markBase;
+  impl_->Read(html);
+}
+
+ExportedPages::~ExportedPages() = default;
+
+int32_t ExportedPages::LastMarkedPage() const {
+  return impl_->lastMarked;
+}
+
+bool ExportedPages::HasContent(int32_t first, int32_t last) const {
+  const auto& before = impl_->contentBefore;
+  const int32_t top = static_cast<int32_t>(before.size()) - 1;
+  first = std::max(first, 1);
+  last = std::min(last, top - 1);
+  if (first > last) return false;
+  return before[static_cast<size_t>(last) + 1] > before[static_cast<size_t>(first)];
+}
+
+int32_t ExportedPages::PageOfTarget(const std::string& target) const {
+  return impl_->PageOf(target);
+}
+
+std::vector<std::string> ExportedPages::LinkTargets(int32_t first, int32_t last) const {
+  std::vector<std::string> targets;
+  DocPtr scratch(htmlNewDocNoDtD(nullptr, nullptr));
+  xmlNode* holder = xmlNewDocNode(scratch.get(), nullptr, X("body"), nullptr);
+  xmlDocSetRootElement(scratch.get(), holder);
+  Cutter(*impl_, nullptr, first, last, scratch.get(), &targets).Content(holder);
+  return targets;
+}
+
+std::string ExportedPages::Render(const Page& page) const {
+  const Export& im = *impl_;
+  DocPtr out(htmlNewDocNoDtD(nullptr, nullptr));
+  if (!out) throw std::bad_alloc();
+  xmlCreateIntSubset(out.get(), X("html"), nullptr, nullptr);
+  xmlNode* html = im.root != nullptr ? xmlDocCopyNode(im.root, out.get(), 2)
+                                     : xmlNewDocNode(out.get(), nullptr, X("html"), nullptr);
+  xmlDocSetRootElement(out.get(), html);
+
+  xmlNode* head = im.head != nullptr ? xmlDocCopyNode(im.head, out.get(), 1)
+                                     : xmlNewDocNode(out.get(), nullptr, X("head"), nullptr);
+  xmlAddChild(html, head);
+  xmlNode* title = head->children;
+  while (title != nullptr && !(title->type == XML_ELEMENT_NODE && NameIs(title, "title")))
+    title = title->next;
+  if (title == nullptr) {
+    title = xmlNewDocNode(out.get(), nullptr, X("title"), nullptr);
+    xmlAddChild(head, title);
+  }
+  while (title->children != nullptr) FreeNode(title->children);
+  xmlAddChild(title, xmlNewDocText(out.get(), X(page.title.c_str())));
+
+  Cutter cutter(im, &page, page.first, page.last, out.get(), nullptr);
+  xmlNode* body = xmlDocCopyNode(im.body, out.get(), 2);
+  xmlAddChild(html, body);
+  cutter.BodyAttributes(body);
+
+  xmlNode* holder = body;
+  if (page.frame) {
+    const Frame& frame = *page.frame;
+    xmlNode* table = xmlNewDocNode(out.get(), nullptr, X("table"), nullptr);
+    if (frame.widthPixels > 0)
+      xmlSetProp(table, X("width"), X(std::to_string(frame.widthPixels).c_str()));
+    xmlSetProp(table, X("cellpadding"), X("0"));
+    xmlSetProp(table, X("cellspacing"), X("0"));
+    static const char* const kAlign[] = {"left", "center", "right"};
+    if (frame.alignment >= 0 && frame.alignment <= 2)
+      xmlSetProp(table, X("align"), X(kAlign[frame.alignment]));
+    static const char* const kSides[] = {"top", "left", "bottom", "right"};
+    std::string style;
+    for (int i = 0; i < 4; ++i) {
+      if (!frame.borders[i]) continue;
+      if (!style.empty()) style += "; ";
+      style += std::string("border-") + kSides[i] + ": 1px solid #000000";
+    }
+    if (!style.empty()) xmlSetProp(table, X("style"), X(style.c_str()));
+    xmlAddChild(body, table);
+    xmlNode* row = xmlNewDocNode(out.get(), nullptr, X("tr"), nullptr);
+    xmlAddChild(table, row);
+    holder = xmlNewDocNode(out.get(), nullptr, X("td"), nullptr);
+    xmlAddChild(row, holder);
+  }
+  cutter.Content(holder);
+  return Serialize(out.get());
+}
+
+void ExportedPages::SetPictureTexts(std::vector<std::pair<std::string, std::string>> textsByName) {
+  impl_->pictureTexts.clear();
+  for (auto& [name, text] : textsByName) impl_->pictureTexts[name] = std::move(text);
+}
+
+}  // namespace fv::office

@@ -1,0 +1,38 @@
+#include "automation/office/PageMarks.h"
+
+#include <stdexcept>
+
+namespace fv::office {
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string EncodeMark(int32_t page, char32_t base) {
+  // Pages count from 1; a mark for 0 or less could not be read back as a page.
+  if (page < 1) throw std::invalid_argument("a page mark needs a page from 1");
+  std::string mark;
+  AppendUtf8(mark, MarkStart(base));
+  for (const char digit : std::to_string(page)) AppendUtf8(mark, MarkDigit(base, digit - '0'));
+  AppendUtf8(mark, MarkEnd(base));
+  return mark;
+}
+
+}  // namespace fv::office

@@ -1,0 +1,33 @@
+// Page marks: short runs of characters that no document holds, put into a loaded document at
+// every place where Writer's layout starts a page, so that the office's HTML export of the
+// whole document says where each page begins. A mark is a start character, the number of the
+// page that begins there spelled in digit characters of the same alphabet (digits of another
+// script would break a run of CJK text apart), and an end character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fv::office {
+
+// An alphabet is named by its first code point: the start character is `base`, the end
+// character `base + 1`, the digit d is `base + 0x10 + d`. The first alphabet is Unicode's
+// block of noncharacters reserved for such internal use; a document that holds one of its
+// characters is marked in the second, in the supplementary private use area.
+inline constexpr char32_t kMarkAlphabets[] = {0xFDD0, 0xF0000};
+
+inline constexpr char32_t MarkStart(char32_t base) { return base; }
+inline constexpr char32_t MarkEnd(char32_t base) { return base + 1; }
+inline constexpr char32_t MarkDigit(char32_t base, int digit) {
+  return base + 0x10 + static_cast<char32_t>(digit);
+}
+// Whether `c` is any character of the alphabet (start, end, one of the ten digits).
+inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
+  return c == MarkStart(base) || c == MarkEnd(base) ||
+         (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9));
+}
+
+// The mark for `page` (from 1) in UTF-8.
+std::string EncodeMark(int32_t page, char32_t base);
+
+}  // namespace fv::office
