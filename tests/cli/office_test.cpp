@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "Command.h"
 #include "TestHost.h"
@@ -67,10 +68,12 @@ TEST_F(OfficeCommandTest, ReadmeCommandConvertsTheSamplePerPage) {
   EXPECT_EQ(result.OutLines(),
             (std::vector<std::string>{folder + "/000001.htm", folder + "/000002.htm",
                                       folder + "/000003.htm"}));
-  // Each page's file holds that page's heading and none of the next page's.
+  // Each page's file holds that page's heading and none of the next page's (the office wraps
+  // the lines of the HTML it writes).
   const char* headings[] = {"Folivex sample document", "Page two: a table", "Page three: a list"};
   for (int page = 0; page < 3; ++page) {
-    const std::string html = ReadFile(folder + "/00000" + std::to_string(page + 1) + ".htm");
+    const std::string html = std::regex_replace(
+        ReadFile(folder + "/00000" + std::to_string(page + 1) + ".htm"), std::regex("\\s+"), " ");
     EXPECT_NE(html.find(headings[page]), std::string::npos) << page + 1;
     if (page < 2) {
       EXPECT_EQ(html.find(headings[page + 1]), std::string::npos) << page + 1;

@@ -239,6 +239,25 @@ TEST_F(OfficeServerTest, APasteWithNothingCopiedFails) {
   Quit(app.Get());
 }
 
+// A copy empties the transfer slot before it takes anything, so that a copy that fails can
+// never leave an earlier page to be pasted and saved under this page's name.
+TEST_F(OfficeServerTest, ACopyThatFailsLeavesNothingToPaste) {
+  auto app = Start();
+  HRESULT hr;
+  auto source = Open(app.Get(), Fixture("tables.docx"), &hr);
+  ASSERT_EQ(hr, S_OK);
+  ComPtr<Range> first;
+  ASSERT_EQ(source->Range(Variant::Int(0), Variant::Int(1), first.Out()), S_OK);
+  ASSERT_EQ(first->Copy(), S_OK);
+  ComPtr<Range> second;
+  ASSERT_EQ(source->Range(Variant::Int(2), Variant::Int(3), second.Out()), S_OK);
+  ASSERT_EQ(source->Close(Variant::Empty(), Variant::Empty(), Variant::Empty()), S_OK);
+  EXPECT_TRUE(Failed(second->Copy()));
+  ASSERT_EQ(AddDocument(app.Get()), S_OK);
+  EXPECT_EQ(SelectionOf(app.Get())->Paste(), E_FAIL);
+  Quit(app.Get());
+}
+
 TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
   auto app = Start();
   for (const std::string& path : {Fixture("password.doc"), Fixture("truncated.docx"),

@@ -9,12 +9,9 @@
 #include "automation/office/AgentProtocol.h"
 #include "automation/office/CallFailure.h"
 #include "automation/office/CellNames.h"
-#include "automation/office/FrameCell.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
-#include "automation/office/RtfText.h"
-#include "automation/office/TransferContent.h"
 
 namespace fv::office {
 namespace {
@@ -72,34 +69,6 @@ TEST(OfficeCellNames, ColumnLettersAndNumbers) {
     EXPECT_EQ(ColumnNumber(letters), number) << letters;
     EXPECT_EQ(ColumnLetters(number), letters) << number;
   }
-}
-
-// The frame's cell is written as a plain cell, whatever the office made of it; nothing else
-// changes, the cells of the page's own tables least of all.
-TEST(OfficeFrameCell, BecomesAPlainCell) {
-  const std::string head = "<html><head><title>t</title></head><body>";
-  const std::string nested = "<table><tr><th>H</th></tr><tr><td>c</td></tr></table>";
-  const struct {
-    std::string html;
-    std::string expected;
-  } cases[] = {
-      {head + "<table><tr><th width=\"9\"><p>a</p></th></tr></table></body>",
-       head + "<table><tr><td width=\"9\"><p>a</p></td></tr></table></body>"},
-      {head + "<table><tr><th><p>a</p>" + nested + "<p>b</p></th></tr></table><p/></body>",
-       head + "<table><tr><td><p>a</p>" + nested + "<p>b</p></td></tr></table><p/></body>"},
-      {head + "<table><tr><th>" + nested + "</th></tr></table></body>",
-       head + "<table><tr><td>" + nested + "</td></tr></table></body>"},
-      // Already plain, with a heading cell in a table of the page: left alone.
-      {head + "<table><tr><td>" + nested + "</td></tr></table></body>",
-       head + "<table><tr><td>" + nested + "</td></tr></table></body>"},
-      // No table, no body, a table that never ends, a <thead>: nothing to do.
-      {head + "<p>a</p></body>", head + "<p>a</p></body>"},
-      {"<table><tr><th>a</th></tr></table>", "<table><tr><th>a</th></tr></table>"},
-      {head + "<table><tr><th>a", head + "<table><tr><th>a"},
-      {head + "<table><thead><tr><td>a</td></tr></thead></table>",
-       head + "<table><thead><tr><td>a</td></tr></thead></table>"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithPlainFrameCell(c.html), c.expected) << c.html;
 }
 
 TEST(OfficeSettingsTest, TimeLimitsAndPipeNames) {
@@ -196,109 +165,7 @@ TEST(OfficeProcessTest, NamesThePipeFilesTheOfficeMakes) {
   EXPECT_EQ(FileUrl("/a b/c%"), "file:///a%20b/c%25");
 }
 
-TEST(OfficeTransfer, ACopyKeepsEverythingAcrossItsBytes) {
-  TransferContent content;
-  TransferPiece text;
-  text.rtf = std::string("{\\rtf1 text\0with a zero}", 24);
-  text.holdsText = true;
-  TransferPiece table;
-  table.table = true;
-  CellSplit nested;
-  nested.cell = "A1";
-  nested.where = CellSplit::Where::At;
-  nested.paragraph = 2;
-  nested.offset = -1;
-  CellSplit cut;
-  cut.cell = "B17.1.2";
-  cut.where = CellSplit::Where::InTable;
-  cut.table = 1;
-  cut.row = 4;
-  cut.splitRow = true;
-  cut.cells = {nested};
-  table.head = {cut};
-  table.tail = {nested, nested};
-  content.pieces = {text, table};
-  content.objects = true;
-  content.footnotes = {true, 7, 3};
-  content.facts.path = "/a/b.doc";
-  content.facts.properties = true;
-  content.facts.title = "Title";
-  content.facts.custom = {{"Client", "Someone"}};
-
-  const auto back = Deserialize(Serialize(content));
-  ASSERT_TRUE(back.has_value());
-  ASSERT_EQ(back->pieces.size(), 2u);
-  EXPECT_EQ(back->pieces[0].rtf, text.rtf);
-  EXPECT_TRUE(back->pieces[0].holdsText);
-  EXPECT_TRUE(back->pieces[1].table);
-  ASSERT_EQ(back->pieces[1].head.size(), 1u);
-  const CellSplit& h = back->pieces[1].head[0];
-  EXPECT_EQ(h.cell, "B17.1.2");
-  EXPECT_EQ(h.where, CellSplit::Where::InTable);
-  EXPECT_EQ(h.row, 4);
-  ASSERT_EQ(h.cells.size(), 1u);
-  EXPECT_EQ(h.cells[0].offset, -1);
-  EXPECT_EQ(back->pieces[1].tail.size(), 2u);
-  EXPECT_TRUE(back->objects);
-  EXPECT_EQ(back->footnotes.first, 7);
-  EXPECT_FALSE(back->endnotes.known);
-  EXPECT_EQ(back->facts.path, "/a/b.doc");
-  EXPECT_EQ(back->facts.custom, content.facts.custom);
-}
-
-TEST(OfficeTransfer, BytesThatAreNoCopyAreRefused) {
-  const std::string bytes = Serialize(TransferContent());
-  EXPECT_TRUE(Deserialize(bytes).has_value());
-  EXPECT_FALSE(Deserialize("").has_value());
-  EXPECT_FALSE(Deserialize(bytes.substr(0, bytes.size() - 1)).has_value());
-  EXPECT_FALSE(Deserialize(bytes + "x").has_value());
-  std::string wrongFormat = bytes;
-  wrongFormat[0] ^= 1;
-  EXPECT_FALSE(Deserialize(wrongFormat).has_value());
-}
-
-TEST(OfficeRichText, OnlyTheStylesTheTextUsesAreKept) {
-  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
-  const std::string sheet =
-      "{\\stylesheet{\\s0\\snext0 Normal;}"
-      "{\\s1\\sbasedon3\\snext0 Heading 1;}"
-      "{\\s2\\sbasedon0 Unused \\{braced\\};}"
-      "{\\s3\\sbasedon0 Base of heading;}"
-      "{\\*\\cs4\\slink1 Heading 1 Char;}"
-      "{\\*\\cs5 Unused character style;}"
-      "{\\s6\\sb120\\sa240 Another unused;}}";
-  const std::string body = "\\sectd\\pard\\plain\\s1\\sb120 Title\\par\\pard\\s0 text}";
-  const std::string pruned = WithUsedStylesOnly(head + sheet + body);
-  EXPECT_EQ(pruned.substr(0, head.size()), head);
-  EXPECT_EQ(pruned.substr(pruned.size() - body.size()), body);
-  for (const char* kept : {"Normal;", "Heading 1;", "Base of heading;"}) {
-    EXPECT_NE(pruned.find(kept), std::string::npos) << kept;
-  }
-  for (const char* gone : {"Unused", "Another unused", "Heading 1 Char"}) {
-    EXPECT_EQ(pruned.find(gone), std::string::npos) << gone;
-  }
-  // The character style linked to a used style stays when the text uses it.
-  EXPECT_NE(WithUsedStylesOnly(head + sheet + "\\sectd{\\cs4 x}}").find("Heading 1 Char"),
-            std::string::npos);
-  // Text without a style sheet, or with one that does not close, is left as it is.
-  for (const std::string& same : {head + body, head + "{\\stylesheet{\\s0 Normal;}" + body}) {
-    EXPECT_EQ(WithUsedStylesOnly(same), same);
-  }
-}
-
-TEST(OfficeRichText, TextIsMadeInsertable) {
-  const std::string marks =
-      "{\\*\\bkmkstart __Fieldmark__5_1}{\\*\\bkmkend __Fieldmark__5_1}"
-      "{\\field{\\*\\fldinst FORMCHECKBOX}}{\\*\\bkmkstart Keep}{\\*\\bkmkend Keep}";
-  const std::string text = InsertableRtf(marks, false);
-  EXPECT_EQ(text.find("__Fieldmark__"), std::string::npos);
-  EXPECT_NE(text.find("FORMCHECKBOX"), std::string::npos);
-  EXPECT_NE(text.find("bkmkstart Keep"), std::string::npos);
-  EXPECT_EQ(InsertableRtf("{\\rtf1 \\trowd x}", true), "{\\rtf1 \\pard\\plain\\par\n\\trowd x}");
-  EXPECT_EQ(InsertableRtf("{\\rtf1 \\trowd x}", false), "{\\rtf1 \\trowd x}");
-}
-
-TEST(OfficeAgentProtocol, FailuresAndTableFormatsCrossTheBridge) {
+TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {
   CallFailure failure;
   ASSERT_TRUE(DecodeFailure("at the agent: " + EncodeFailure({automation::E_ACCESSDENIED, "why"}),
                             failure));
@@ -306,17 +173,15 @@ TEST(OfficeAgentProtocol, FailuresAndTableFormatsCrossTheBridge) {
   EXPECT_EQ(failure.what, "why");
   EXPECT_FALSE(DecodeFailure("Binary URP bridge disposed", failure));
 
-  TableFormat centred;
-  centred.borders[0] = 0;
+  EXPECT_FALSE(DecodeFrame(EncodeFrame(std::nullopt)).has_value());
+  ExportedPages::Frame centred;
   centred.alignment = 1;
-  const auto formats = DecodeFormats(EncodeFormats({{5, centred}, {9, TableFormat()}}));
-  ASSERT_EQ(formats.size(), 2u);
-  EXPECT_EQ(formats[0].first, 5);
-  EXPECT_EQ(formats[0].second.borders[0], 0);
-  EXPECT_EQ(formats[0].second.borders[1], -1);
-  EXPECT_EQ(formats[0].second.alignment, 1);
-  EXPECT_TRUE(formats[1].second.Empty());
-  EXPECT_FALSE(formats[0].second.Empty());
+  centred.borders[0] = centred.borders[3] = false;
+  const auto frame = DecodeFrame(EncodeFrame(centred));
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->alignment, 1);
+  EXPECT_EQ(std::vector<bool>(frame->borders, frame->borders + 4),
+            (std::vector<bool>{false, true, true, false}));
 }
 
 }  // namespace

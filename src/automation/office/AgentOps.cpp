@@ -37,34 +37,17 @@ class AgentOps : public OfficeOps {
     }
     return opened;
   }
-  std::string Copy(int32_t document, int32_t from, int32_t to) override {
-    Sequence<sal_Int8> bytes;
-    Call("Copy", {{"Document", Any(document)}, {"From", Any(from)}, {"To", Any(to)}}) >>= bytes;
-    return FromBytes(bytes);
+  SpanContent Copy(int32_t document, int32_t from, int32_t to) override {
+    return static_cast<SpanContent>(
+        Int(Call("Copy", {{"Document", Any(document)}, {"From", Any(from)}, {"To", Any(to)}})));
   }
-  int32_t Add() override { return Int(Call("Add", {})); }
-  int32_t AddTable(int32_t document, int32_t rows, int32_t columns) override {
-    return Int(Call("AddTable",
-                    {{"Document", Any(document)}, {"Rows", Any(rows)}, {"Columns", Any(columns)}}));
-  }
-  int32_t SourceTable(int32_t document, int32_t index) override {
-    return Int(Call("SourceTable", {{"Document", Any(document)}, {"Index", Any(index)}}));
-  }
-  void Paste(int32_t document, int32_t table, const TableFormat& format,
-             const std::string& content) override {
-    Call("Paste", {{"Document", Any(document)},
-                   {"Table", Any(table)},
-                   {"Format", Any(EncodeFormats({{table, format}}))},
-                   {"Content", Any(ToBytes(content))}});
-  }
-  bool Save(int32_t document, const std::vector<std::pair<int32_t, TableFormat>>& formats,
-            const std::string& path, int32_t fileFormat) override {
-    bool known = false;
-    Call("Save", {{"Document", Any(document)},
-                  {"Formats", Any(EncodeFormats(formats))},
-                  {"Path", Any(ToOUString(path))},
-                  {"FileFormat", Any(fileFormat)}}) >>= known;
-    return known;
+  void Write(int32_t document, int32_t from, int32_t to, const std::string& path,
+             const std::optional<ExportedPages::Frame>& frame) override {
+    Call("Write", {{"Document", Any(document)},
+                   {"From", Any(from)},
+                   {"To", Any(to)},
+                   {"Path", Any(ToOUString(path))},
+                   {"Frame", Any(EncodeFrame(frame))}});
   }
   void Close(int32_t document) override { Call("Close", {{"Document", Any(document)}}); }
 

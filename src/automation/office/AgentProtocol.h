@@ -1,12 +1,11 @@
 // How the office server and its agent in the office talk: named arguments of XJob.execute,
-// numbers, texts and bytes, and table formats as runs of numbers.
+// numbers and texts, and a page's frame table as a run of numbers.
 #pragma once
 
 #include <com/sun/star/beans/NamedValue.hpp>
 
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "automation/office/CallFailure.h"
 #include "automation/office/DocumentOps.h"
@@ -18,41 +17,23 @@ namespace fv::office {
 // version of this protocol: an office that still has an older agent loaded (a shared office
 // that outlived an update of the server) makes none under the new name, and is then served
 // over the pipe.
-inline constexpr const char* kAgentImplementation = "org.folivex.OfficeAgent.1";
+inline constexpr const char* kAgentImplementation = "org.folivex.OfficeAgent.2";
 
-inline css::uno::Sequence<sal_Int8> ToBytes(const std::string& bytes) {
-  return css::uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(bytes.data()),
-                                      static_cast<sal_Int32>(bytes.size()));
+// A page's frame table as numbers: none, or its alignment and its four borders (1: a line).
+inline css::uno::Sequence<sal_Int32> EncodeFrame(const std::optional<ExportedPages::Frame>& frame) {
+  if (!frame) return {};
+  const sal_Int32 numbers[] = {frame->alignment, frame->borders[0], frame->borders[1],
+                               frame->borders[2], frame->borders[3]};
+  return css::uno::Sequence<sal_Int32>(numbers, 5);
 }
 
-inline std::string FromBytes(const css::uno::Sequence<sal_Int8>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.getConstArray()),
-                     static_cast<size_t>(bytes.getLength()));
-}
-
-// Table formats as numbers: for each table its number, its six border styles, its alignment.
-inline css::uno::Sequence<sal_Int32> EncodeFormats(
-    const std::vector<std::pair<int32_t, TableFormat>>& formats) {
-  css::uno::Sequence<sal_Int32> out(static_cast<sal_Int32>(formats.size() * 8));
-  sal_Int32* at = out.getArray();
-  for (const auto& [table, format] : formats) {
-    *at++ = table;
-    for (int32_t b : format.borders) *at++ = b;
-    *at++ = format.alignment;
-  }
-  return out;
-}
-
-inline std::vector<std::pair<int32_t, TableFormat>> DecodeFormats(
+inline std::optional<ExportedPages::Frame> DecodeFrame(
     const css::uno::Sequence<sal_Int32>& numbers) {
-  std::vector<std::pair<int32_t, TableFormat>> formats;
-  for (sal_Int32 i = 0; i + 8 <= numbers.getLength(); i += 8) {
-    TableFormat format;
-    for (int b = 0; b < 6; ++b) format.borders[b] = numbers[i + 1 + b];
-    format.alignment = numbers[i + 7];
-    formats.emplace_back(numbers[i], format);
-  }
-  return formats;
+  if (numbers.getLength() != 5) return std::nullopt;
+  ExportedPages::Frame frame;
+  frame.alignment = numbers[0];
+  for (int b = 0; b < 4; ++b) frame.borders[b] = numbers[1 + b] != 0;
+  return frame;
 }
 
 // The agent's view of one call's arguments.
@@ -70,15 +51,10 @@ class AgentArguments {
     Get(name) >>= value;
     return value;
   }
-  std::string Bytes(const char* name) const {
-    css::uno::Sequence<sal_Int8> value;
-    Get(name) >>= value;
-    return FromBytes(value);
-  }
-  std::vector<std::pair<int32_t, TableFormat>> Formats(const char* name) const {
+  std::optional<ExportedPages::Frame> Frame(const char* name) const {
     css::uno::Sequence<sal_Int32> value;
     Get(name) >>= value;
-    return DecodeFormats(value);
+    return DecodeFrame(value);
   }
 
  private:

@@ -49,9 +49,9 @@ HRESULT AppState::Open(const std::string& path, std::shared_ptr<DocumentState>& 
 HRESULT AppState::Add(std::shared_ptr<DocumentState>& document) {
   document.reset();
   if (Failed(Usable())) return Usable();
+  // A page document lives here only, but it is written by the office: none without one.
+  if (HRESULT hr = session->Usable(); Failed(hr)) return hr;
   auto state = std::make_shared<DocumentState>();
-  const HRESULT hr = session->Call([&] { state->id = session->Ops().Add(); });
-  if (Failed(hr)) return hr;
   documents.push_back(state);
   document = std::move(state);
   return S_OK;
@@ -59,23 +59,25 @@ HRESULT AppState::Add(std::shared_ptr<DocumentState>& document) {
 
 HRESULT AppState::Close(const std::shared_ptr<DocumentState>& document) {
   if (HRESULT hr = UsableDocument(*this, *document); Failed(hr)) return hr;
-  const HRESULT hr = session->Call([&] { session->Ops().Close(document->id); });
+  const HRESULT hr =
+      document->loaded ? session->Call([&] { session->Ops().Close(document->id); }) : S_OK;
   // Closed or not, it is no document of ours any more: a document the office refused to
   // close goes when the office does.
   document->closed = true;
   document->selectionTable.reset();
   document->addedTables.clear();
+  document->pasted.reset();
+  document->pastedInto.reset();
   std::erase(documents, document);
   return hr;
 }
 
 void AppState::Quit() {
   if (quit) return;
-  // An office of our own is ended with its documents; one we attached to keeps running, with
-  // ours closed.
-  const bool attached = session && !session->Started();
+  // Closing a loaded document settles the links of the pages written from it. An office we
+  // attached to keeps running with ours closed; one of our own is ended with the rest.
   while (!documents.empty()) {
-    if (attached) {
+    if (session && documents.back()->loaded) {
       Close(documents.back());
     } else {
       documents.back()->closed = true;

@@ -1,26 +1,33 @@
 // What the office server knows of the documents it opened or added, and of the application
 // they belong to; shared by the automation objects that stand for them.
+//
+// A loaded document is the office's; an added document (a page document) lives here only:
+// the frame table, the paste and the formatting are remembered, and its save asks the office
+// to write the pasted pages of the loaded document as one HTML file.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "automation/office/DocumentOps.h"
 #include "automation/office/OfficeSession.h"
+#include "automation/office/TransferSlot.h"
 
 namespace fv::office {
 
-// A table of a document, and the formatting it is still to get.
+// A table added to a page document, and its formatting.
 struct TableRef {
-  int32_t id = 0;
-  TableFormat format;
+  // Line styles by the word processor's border index (-1 top, -2 left, -3 bottom, -4 right,
+  // kept at [-index - 1]); -1: not set, a table's default line.
+  int32_t borders[4] = {-1, -1, -1, -1};
+  int32_t alignment = -1;  // 0 left, 1 centred, 2 right; -1: not set
 };
 
 struct DocumentState {
   // Loaded from a file (hidden, read only, with Writer's layout), or added empty.
   bool loaded = false;
-  int32_t id = 0;  // its number with the office's operations
+  int32_t id = 0;  // a loaded document's number with the office's operations
   int32_t pageCount = 1;
   // The selection in positions (CellNames.h); on an added document it may stand in the first
   // cell of a table.
@@ -28,6 +35,10 @@ struct DocumentState {
   int32_t selectionEnd = 0;
   std::shared_ptr<TableRef> selectionTable;
   std::vector<std::shared_ptr<TableRef>> addedTables;
+  // An added document: what was pasted into it, and the table it was pasted into (none: the
+  // main text).
+  std::optional<CopiedSpan> pasted;
+  std::shared_ptr<TableRef> pastedInto;
   bool closed = false;
 
   // The position of the end of the text.

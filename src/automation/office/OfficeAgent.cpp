@@ -1,5 +1,5 @@
 // The office agent: a component that the office server loads into the office it uses, so
-// that the many small calls of locating, copying, pasting and saving a page are made inside
+// that the many small calls of marking pages, exporting and cutting them are made inside
 // the office instead of over the pipe one by one. It does the operations of DocumentOps.h for
 // one application of the server, asked through XJob.execute with a "Command" and its
 // arguments; a CallFailure goes back as an exception whose message carries it.
@@ -40,22 +40,12 @@ class OfficeAgent : public cppu::WeakImplHelper1<css::task::XJob> {
         return Any(Sequence<sal_Int32>(result, 2));
       }
       if (command == "Copy") {
-        return Any(ToBytes(ops_.Copy(a.Int("Document"), a.Int("From"), a.Int("To"))));
+        return Any(
+            static_cast<sal_Int32>(ops_.Copy(a.Int("Document"), a.Int("From"), a.Int("To"))));
       }
-      if (command == "Add") return Any(ops_.Add());
-      if (command == "AddTable") {
-        return Any(ops_.AddTable(a.Int("Document"), a.Int("Rows"), a.Int("Columns")));
-      }
-      if (command == "SourceTable") return Any(ops_.SourceTable(a.Int("Document"), a.Int("Index")));
-      if (command == "Paste") {
-        const auto format = a.Formats("Format");
-        ops_.Paste(a.Int("Document"), a.Int("Table"),
-                   format.empty() ? TableFormat() : format.front().second, a.Bytes("Content"));
+      if (command == "Write") {
+        ops_.Write(a.Int("Document"), a.Int("From"), a.Int("To"), a.Text("Path"), a.Frame("Frame"));
         return Any();
-      }
-      if (command == "Save") {
-        return Any(ops_.Save(a.Int("Document"), a.Formats("Formats"), a.Text("Path"),
-                             a.Int("FileFormat")));
       }
       if (command == "Close") {
         ops_.Close(a.Int("Document"));

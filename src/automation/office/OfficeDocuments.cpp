@@ -1,4 +1,6 @@
 // The documents collection and one document.
+#include <fstream>
+
 #include "automation/office/CellNames.h"
 #include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
@@ -8,6 +10,33 @@ namespace fv::office {
 using namespace automation;
 
 namespace {
+
+constexpr int32_t kFilteredHtml = 10;  // the word processor's filtered HTML
+
+// The frame table as the page's file shows it: a border that was not set keeps the table's
+// default line.
+ExportedPages::Frame FrameOf(const TableRef& table) {
+  ExportedPages::Frame frame;
+  for (int b = 0; b < 4; ++b) frame.borders[b] = table.borders[b] != 0;
+  frame.alignment = table.alignment;
+  return frame;
+}
+
+// A document into which nothing was pasted is an empty page.
+HRESULT WriteEmptyPage(const std::string& path, const std::optional<ExportedPages::Frame>& frame) {
+  try {
+    ExportedPages empty("<html><head><meta charset=\"utf-8\"/></head><body></body></html>", 0);
+    ExportedPages::Page page;
+    page.frame = frame;
+    const std::string html = empty.Render(page);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(html.data(), static_cast<std::streamsize>(html.size()));
+    out.close();
+    return out ? S_OK : E_ACCESSDENIED;
+  } catch (const std::exception&) {
+    return E_FAIL;
+  }
+}
 
 // A string argument as a file name in the system's narrow encoding.
 bool FileNameOf(const Variant& argument, std::string& name) {
@@ -96,17 +125,14 @@ class OfficeDocument : public ComObject<Document> {
     if (!arguments.fileFormat.IsOmitted() && !arguments.fileFormat.ToInt32(format)) {
       return DISP_E_TYPEMISMATCH;
     }
-    // The formatting still kept for the document's tables goes with the save.
-    std::vector<std::pair<int32_t, TableFormat>> formats;
-    for (const auto& table : document_->addedTables) {
-      if (!table->format.Empty()) formats.emplace_back(table->id, table->format);
-    }
-    bool known = true;
-    const HRESULT hr = app_->session->Call(
-        [&] { known = app_->session->Ops().Save(document_->id, formats, path, format); });
-    if (Failed(hr)) return hr;
-    for (const auto& table : document_->addedTables) table->format = TableFormat();
-    return known ? S_OK : E_INVALIDARG;
+    if (document_->loaded) return E_ACCESSDENIED;  // loaded documents are read-only
+    if (format != wdFormatHTML && format != kFilteredHtml) return E_INVALIDARG;
+    std::optional<ExportedPages::Frame> frame;
+    if (const auto& table = document_->pastedInto; table) frame = FrameOf(*table);
+    if (!document_->pasted) return WriteEmptyPage(path, frame);
+    const CopiedSpan& span = *document_->pasted;
+    return app_->session->Call(
+        [&] { app_->session->Ops().Write(span.document, span.from, span.to, path, frame); });
   }
 
   HRESULT Close(const Variant&, const Variant&, const Variant&) override {

@@ -11,15 +11,20 @@ using namespace automation;
 
 namespace {
 
-// Copies positions `start` to `end` of a loaded document into the transfer slot.
+// Copies positions `start` to `end` of a loaded document into the transfer slot: the slot is
+// emptied first, so that a copy that fails leaves nothing to paste.
 HRESULT CopyToSlot(AppState& app, DocumentState& document, int32_t start, int32_t end) {
+  EmptyTransferSlot();
   if (HRESULT hr = UsableDocument(app, document); Failed(hr)) return hr;
   if (!document.loaded) return E_NOTIMPL;
-  std::string content;
+  CopiedSpan span;
+  span.document = document.id;
+  span.from = BoundaryAt(start);
+  span.to = BoundaryAt(end);
   const HRESULT hr = app.session->Call(
-      [&] { content = app.session->Ops().Copy(document.id, BoundaryAt(start), BoundaryAt(end)); });
+      [&] { span.content = app.session->Ops().Copy(span.document, span.from, span.to); });
   if (Failed(hr)) return hr;
-  PutIntoTransferSlot(std::move(content));
+  PutIntoTransferSlot(span);
   return S_OK;
 }
 
@@ -154,18 +159,17 @@ class OfficeSelection : public ComObject<Selection> {
 
   HRESULT Paste() override {
     if (HRESULT hr = UsableDocument(*app_, *document_); Failed(hr)) return hr;
-    const std::string* content = TransferSlotContent();
-    if (!content) return E_FAIL;                   // nothing of ours to paste
+    const CopiedSpan* span = TransferSlotContent();
+    if (!span) return E_FAIL;                      // nothing of ours to paste
     if (document_->loaded) return E_ACCESSDENIED;  // loaded documents are read-only
-    // Into the first cell of the table the selection stands in, which gets the formatting
-    // kept for it first; else into the main text.
-    const auto& table = document_->selectionTable;
-    const HRESULT hr = app_->session->Call([&] {
-      app_->session->Ops().Paste(document_->id, table ? table->id : 0,
-                                 table ? table->format : TableFormat(), *content);
-    });
-    if (Succeeded(hr) && table) table->format = TableFormat();
-    return hr;
+    // Pages that hold nothing although the layout shows text there would be a page without
+    // its text.
+    if (span->content == SpanContent::Lost) return E_FAIL;
+    // Into the first cell of the table the selection stands in, else into the main text; the
+    // pages are cut from the export when the document is saved.
+    document_->pasted = *span;
+    document_->pastedInto = document_->selectionTable;
+    return S_OK;
   }
 
  private:

@@ -34,6 +34,12 @@ class OfficeSession {
   const OfficeSettings& Settings() const { return settings_; }
   bool Started() const { return process_ != nullptr; }
   bool Ended() const { return ended_; }
+  // S_OK while calls may still go to the office: RPC_E_DISCONNECTED once ended,
+  // RPC_E_SERVERDIED once it was found gone. Asks the office nothing.
+  HRESULT Usable() const {
+    if (ended_) return automation::RPC_E_DISCONNECTED;
+    return dead_ ? automation::RPC_E_SERVERDIED : automation::S_OK;
+  }
   const UnoConnection& Connection() const { return *connection_; }
   // The work with documents, done by the agent inside the office where it could be loaded.
   // Only inside Call.

@@ -6,9 +6,6 @@
 namespace fv::office {
 
 using namespace automation;
-using css::text::XTextTable;
-using uno::Reference;
-using uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -24,8 +21,8 @@ class OfficeBorder : public ComObject<Border> {
 
   HRESULT put_LineStyle(int32_t style) override {
     if (HRESULT hr = UsableDocument(*app_, *document_); Failed(hr)) return hr;
-    // Sent to the office with the table's content or when it is saved.
-    table_->format.borders[-index_ - 1] = style == 0 ? 0 : 1;
+    // Written with the table when the document is saved.
+    if (index_ >= -4) table_->borders[-index_ - 1] = style;
     return S_OK;
   }
 
@@ -61,9 +58,9 @@ class OfficeRows : public ComObject<Rows> {
 
   HRESULT put_Alignment(int32_t alignment) override {
     if (HRESULT hr = UsableDocument(*app_, *document_); Failed(hr)) return hr;
-    // Sent to the office when the document is saved.
+    // Written with the table when the document is saved.
     if (alignment < 0 || alignment > 2) return E_INVALIDARG;
-    table_->format.alignment = alignment;
+    table_->alignment = alignment;
     return S_OK;
   }
 
@@ -108,10 +105,9 @@ class OfficeTables : public ComObject<Tables> {
     if (!range) return E_POINTER;
     if (numRows < 1 || numColumns < 1 || numRows > 32767 || numColumns > 63) return E_INVALIDARG;
     if (document_->loaded) return E_ACCESSDENIED;  // loaded documents are read-only
+    // Only one table is written: the frame its pages are pasted into.
+    if (!document_->addedTables.empty()) return E_NOTIMPL;
     auto added = std::make_shared<TableRef>();
-    const HRESULT hr = app_->session->Call(
-        [&] { added->id = app_->session->Ops().AddTable(document_->id, numRows, numColumns); });
-    if (Failed(hr)) return hr;
     document_->addedTables.push_back(added);
     // The selection now stands in the new table's first cell.
     document_->selectionTable = added;
@@ -123,21 +119,15 @@ class OfficeTables : public ComObject<Tables> {
     *table = nullptr;
     if (HRESULT hr = UsableDocument(*app_, *document_); Failed(hr)) return hr;
     if (index < 1) return DISP_E_BADINDEX;
-    if (ofSelection_ || !document_->loaded) {
-      std::vector<TablePtr> tables;
-      if (!ofSelection_)
-        tables = document_->addedTables;
-      else if (document_->selectionTable)
-        tables.push_back(document_->selectionTable);
-      if (index > static_cast<int32_t>(tables.size())) return DISP_E_BADINDEX;
-      return NewTable(app_, document_, tables[index - 1], table);
-    }
-    auto found = std::make_shared<TableRef>();
-    const HRESULT hr = app_->session->Call(
-        [&] { found->id = app_->session->Ops().SourceTable(document_->id, index); });
-    if (Failed(hr)) return hr;
-    if (found->id == 0) return DISP_E_BADINDEX;
-    return NewTable(app_, document_, found, table);
+    // The tables of a loaded document are its own, which the server never changes.
+    if (document_->loaded) return E_NOTIMPL;
+    std::vector<TablePtr> tables;
+    if (!ofSelection_)
+      tables = document_->addedTables;
+    else if (document_->selectionTable)
+      tables.push_back(document_->selectionTable);
+    if (index > static_cast<int32_t>(tables.size())) return DISP_E_BADINDEX;
+    return NewTable(app_, document_, tables[index - 1], table);
   }
 
  private:

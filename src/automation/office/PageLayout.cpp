@@ -2,13 +2,12 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
-#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
-#include <com/sun/star/text/XRedline.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -16,6 +15,7 @@
 #include <algorithm>
 
 #include "automation/office/CellNames.h"
+#include "automation/office/PageMarks.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -30,13 +30,6 @@ using uno::UNO_QUERY_THROW;
 
 namespace {
 
-// How far a cursor steps to get out of a table before giving up (nested tables, hidden text).
-constexpr int kMaxSteps = 16;
-
-std::string NameOf(const Reference<XTextTable>& table) {
-  return ToUtf8(Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName());
-}
-
 bool IsTable(const Reference<uno::XInterface>& element) {
   Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
   return info.is() && info->supportsService("com.sun.star.text.TextTable");
@@ -50,6 +43,10 @@ Reference<XTextTable> TableUnderCursor(const Reference<css::text::XTextViewCurso
 
 }  // namespace
 
+std::string TableName(const Reference<XTextTable>& table) {
+  return ToUtf8(Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName());
+}
+
 PageLayout::PageLayout(Reference<css::text::XTextDocument> document,
                        Reference<css::frame::XController> controller)
     : document_(std::move(document)), controller_(std::move(controller)) {
@@ -60,7 +57,6 @@ PageLayout::PageLayout(Reference<css::text::XTextDocument> document,
 
 int32_t PageLayout::PageCount() {
   if (pageCount_ < 0) {
-    KeepDeletedText();
     sal_Int32 count = 0;
     Reference<XPropertySet>(controller_, UNO_QUERY_THROW)->getPropertyValue("PageCount") >>= count;
     pageCount_ = count < 1 ? 1 : count;
@@ -73,49 +69,9 @@ const Boundary& PageLayout::At(int32_t b) {
   b = std::clamp(b, 0, count);
   auto found = boundaries_.find(b);
   if (found != boundaries_.end()) return found->second;
-  // Computed from the end backwards where needed: a page that begins outside the main text
-  // (a page of endnotes) takes the next boundary.
+  // A page whose start the view cannot reach takes the next boundary.
   Boundary computed = Compute(b);
   return boundaries_.emplace(b, std::move(computed)).first->second;
-}
-
-void PageLayout::KeepDeletedText() {
-  // The office leaves text marked as deleted out of every copy, while its layout (and its own
-  // HTML of the whole document) shows it, struck through, where the document shows its
-  // changes. Marked as inserted instead, the text stays in the copies and lays out the same;
-  // the document is never saved.
-  Reference<css::document::XRedlinesSupplier> supplier(document_, UNO_QUERY);
-  Reference<XPropertySet> settings(document_, UNO_QUERY);
-  bool shown = false;
-  if (!supplier.is() || !settings.is() ||
-      !settings->getPropertySetInfo()->hasPropertyByName("ShowChanges") ||
-      !(settings->getPropertyValue("ShowChanges") >>= shown) || !shown) {
-    return;
-  }
-  std::vector<Reference<XPropertySet>> deletions;
-  auto redlines = supplier->getRedlines()->createEnumeration();
-  while (redlines->hasMoreElements()) {
-    Reference<XPropertySet> redline(redlines->nextElement(), UNO_QUERY);
-    rtl::OUString type;
-    if (redline.is() && (redline->getPropertyValue("RedlineType") >>= type) && type == "Delete") {
-      deletions.push_back(redline);
-    }
-  }
-  for (const auto& deletion : deletions) {
-    try {
-      Reference<XTextRange> start(deletion->getPropertyValue("RedlineStart"), UNO_QUERY);
-      Reference<XTextRange> end(deletion->getPropertyValue("RedlineEnd"), UNO_QUERY);
-      if (!start.is() || !end.is()) continue;
-      auto range = start->getText()->createTextCursorByRange(start);
-      range->gotoRange(end, true);
-      Reference<css::text::XRedline>(range, UNO_QUERY_THROW)
-          ->makeRedline("Insert", uno::Sequence<css::beans::PropertyValue>());
-    } catch (const css::lang::DisposedException&) {
-      throw;
-    } catch (const css::uno::RuntimeException&) {
-      // A deletion the text cannot reach from its start (across a table's cells): it stays.
-    }
-  }
 }
 
 Boundary PageLayout::Compute(int32_t b) {
@@ -133,11 +89,12 @@ Boundary PageLayout::Compute(int32_t b) {
     pages->jumpToStartOfPage();
     if (Reference<XTextTable> table = TableUnderCursor(cursor_); table.is()) {
       if (auto inTable = InTable(table, page)) return *inTable;
-    } else if (IsBody(cursor_->getText())) {
-      Boundary body;
-      body.kind = Boundary::Kind::Body;
-      body.body.set(body_->createTextCursorByRange(cursor_->getStart()), UNO_QUERY_THROW);
-      return body;
+    } else if (Reference<XText> text = cursor_->getText(); text.is()) {
+      // A page of endnotes begins in the text of one of them.
+      Boundary place;
+      place.kind = IsBody(text) ? Boundary::Kind::Body : Boundary::Kind::Elsewhere;
+      place.body.set(text->createTextCursorByRange(cursor_->getStart()), UNO_QUERY_THROW);
+      return place;
     }
   }
   return At(b + 1);
@@ -152,7 +109,7 @@ Boundary PageLayout::StartOfText() {
     if (IsTable(first)) {
       start.kind = Boundary::Kind::Table;
       start.table.set(first, UNO_QUERY_THROW);
-      start.tableName = NameOf(start.table);
+      start.tableName = TableName(start.table);
       start.row = 0;
       return start;
     }
@@ -177,7 +134,7 @@ std::optional<Boundary> PageLayout::InTable(const Reference<XTextTable>& innermo
   Boundary boundary;
   boundary.kind = Boundary::Kind::Table;
   boundary.table = table;
-  boundary.tableName = NameOf(table);
+  boundary.tableName = TableName(table);
   boundary.row = parsed->row - 1;
   const auto& rows = Rows(table, boundary.tableName);
   if (boundary.row >= static_cast<int32_t>(rows.size()) || rows[boundary.row].empty()) {
@@ -230,7 +187,7 @@ CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string&
     if (IsTable(element)) {
       Reference<XTextTable> nested(element, UNO_QUERY_THROW);
       ++tables;
-      const auto& rows = Rows(nested, NameOf(nested));
+      const auto& rows = Rows(nested, TableName(nested));
       if (rows.empty() || rows.front().empty() || rows.back().empty()) continue;
       auto rowStart = [&](size_t r) {
         if (rows[r].empty()) return 0;
@@ -258,7 +215,7 @@ CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string&
         }
       }
       split.paragraph = index + 1;
-      auto cells = SplitRow(nested, NameOf(nested), static_cast<int32_t>(low), page);
+      auto cells = SplitRow(nested, TableName(nested), static_cast<int32_t>(low), page);
       const bool splitRow = std::any_of(cells.begin(), cells.end(), [](const CellSplit& c) {
         return c.where != CellSplit::Where::Before;
       });
@@ -359,73 +316,63 @@ const std::vector<std::vector<std::string>>& PageLayout::Rows(const Reference<XT
   return rows_.emplace(name, std::move(rows)).first->second;
 }
 
-Neighbour PageLayout::After(const Reference<XTextTable>& table, const std::string& name) {
-  auto found = after_.find(name);
-  if (found != after_.end()) return found->second;
-  return after_.emplace(name, Step(table, name, true)).first->second;
-}
-
-Neighbour PageLayout::Before(const Reference<XTextTable>& table, const std::string& name) {
-  auto found = before_.find(name);
-  if (found != before_.end()) return found->second;
-  return before_.emplace(name, Step(table, name, false)).first->second;
-}
-
-Neighbour PageLayout::Step(const Reference<XTextTable>& table, const std::string& name,
-                           bool forward) {
-  Neighbour none;
-  const auto& rows = Rows(table, name);
-  if (rows.empty() || rows.front().empty() || rows.back().empty()) return none;
-  Reference<XText> cell(
-      table->getCellByName(ToOUString(forward ? rows.back().back() : rows.front().front())),
-      UNO_QUERY_THROW);
+int32_t PageLayout::TextWidth(int32_t page) {
+  Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
+  if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return 0;
+  rtl::OUString style;
+  Reference<XPropertySet>(cursor_, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= style;
+  const std::string name = ToUtf8(style);
+  if (auto found = textWidths_.find(name); found != textWidths_.end()) return found->second;
+  int32_t width = 0;
   try {
-    cursor_->gotoRange(forward ? cell->getEnd() : cell->getStart(), false);
-    for (int step = 0; step < kMaxSteps; ++step) {
-      if (!(forward ? cursor_->goRight(1, false) : cursor_->goLeft(1, false))) return none;
-      Reference<XTextTable> under = TableUnderCursor(cursor_);
-      if (!under.is()) {
-        if (!IsBody(cursor_->getText())) continue;
-        Neighbour body;
-        body.kind = Neighbour::Kind::Body;
-        body.body.set(body_->createTextCursorByRange(cursor_->getStart()), UNO_QUERY_THROW);
-        return body;
-      }
-      Reference<XTextTable> outer = Outermost(under, nullptr);
-      if (!outer.is()) return none;
-      const std::string outerName = NameOf(outer);
-      if (outerName == name) continue;  // still inside the table itself
-      Neighbour next;
-      next.kind = Neighbour::Kind::Table;
-      next.table = outer;
-      next.tableName = outerName;
-      return next;
+    Reference<css::container::XNameAccess> styles(
+        Reference<css::style::XStyleFamiliesSupplier>(document_, UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName("PageStyles"),
+        UNO_QUERY_THROW);
+    Reference<XPropertySet> pageStyle(styles->getByName(style), UNO_QUERY_THROW);
+    sal_Int32 all = 0, left = 0, right = 0;
+    pageStyle->getPropertyValue("Width") >>= all;
+    pageStyle->getPropertyValue("LeftMargin") >>= left;
+    pageStyle->getPropertyValue("RightMargin") >>= right;
+    width = std::max<int32_t>(0, all - left - right);
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const uno::Exception&) {
+    // A page style the document does not name: no width.
+  }
+  textWidths_.emplace(name, width);
+  return width;
+}
+
+bool PageLayout::ShowsText(int32_t page, char32_t markBase) {
+  Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
+  if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) {
+    return false;
+  }
+  pages->jumpToStartOfPage();
+  Reference<XTextRange> start = cursor_->getStart();
+  pages->jumpToEndOfPage();
+  Reference<XTextRange> end = cursor_->getEnd();
+  if (start->getText() != end->getText()) return true;  // from one text into another
+  try {
+    auto span = start->getText()->createTextCursorByRange(start);
+    span->gotoRange(end, true);
+    const rtl::OUString text = span->getString();
+    for (sal_Int32 i = 0; i < text.getLength();) {
+      const char32_t c = text.iterateCodePoints(&i);
+      if (c > U' ' && c != 0xA0 && !(markBase && InMarkAlphabet(c, markBase))) return true;
     }
+    return false;
   } catch (const css::lang::DisposedException&) {
     throw;
   } catch (const css::uno::RuntimeException&) {
-    // A table the view cannot reach (hidden): nothing found next to it.
+    return true;  // a span the text cannot select (across cells) holds a table's text
   }
-  return none;
-}
-
-Reference<XTextRange> PageLayout::PlaceOf(const Boundary& boundary) {
-  if (boundary.kind != Boundary::Kind::Table) return boundary.body;
-  const auto& rows = Rows(boundary.table, boundary.tableName);
-  if (boundary.row >= static_cast<int32_t>(rows.size()) || rows[boundary.row].empty())
-    return nullptr;
-  Reference<XText> cell(boundary.table->getCellByName(ToOUString(rows[boundary.row].front())),
-                        UNO_QUERY_THROW);
-  return cell->getStart();
 }
 
 bool PageLayout::IsBody(const Reference<XText>& text) {
   return text.is() && text == body_;
-}
-
-bool PageLayout::Before(const Reference<XTextRange>& a, const Reference<XTextRange>& b) {
-  return Reference<css::text::XTextRangeCompare>(body_, UNO_QUERY_THROW)
-             ->compareRegionStarts(a, b) > 0;
 }
 
 }  // namespace fv::office

@@ -1,11 +1,11 @@
 // Where the pages of a loaded document begin in Writer's own layout, as places in its text
-// that a copy can start and stop at.
+// where a page mark can stand.
 //
-// A page may begin in the main text, or inside a table: at a row, or inside a row that the
-// layout split over two pages, where each cell has its own place of the cut. Boundary 0 is
-// the start of the text, boundary b (1 <= b < page count) the start of page b + 1, and
-// boundary `page count` the end of the text. Everything here talks to the office: callers
-// run it inside OfficeSession::Call.
+// A page may begin in the main text, inside a table (at a row, or inside a row that the
+// layout split over two pages, where each cell has its own place of the cut), or in another
+// text (a page of endnotes). Boundary 0 is the start of the text, boundary b
+// (1 <= b < page count) the start of page b + 1, and boundary `page count` the end of the
+// text. Everything here talks to the office: callers run it inside OfficeSession::Call.
 #pragma once
 
 #include <com/sun/star/frame/XController.hpp>
@@ -23,6 +23,9 @@
 namespace fv::office {
 
 namespace uno = css::uno;
+
+// The name of a table of the document.
+std::string TableName(const uno::Reference<css::text::XTextTable>& table);
 
 // Where a boundary cuts one cell of a row that continues on the next page.
 struct CellSplit {
@@ -46,9 +49,10 @@ struct CellSplit {
 };
 
 struct Boundary {
-  enum class Kind { Body, Table, End };
+  enum class Kind { Body, Table, Elsewhere, End };
   Kind kind = Kind::End;
-  uno::Reference<css::text::XTextRange> body;  // Body: the place in the main text
+  // Body: the place in the main text; Elsewhere: the place in another text.
+  uno::Reference<css::text::XTextRange> body;
   // Table: the outermost table of the main text that holds the boundary, and its row (from 0)
   // that the new page starts with, or that continues on it when `splitRow`.
   uno::Reference<css::text::XTextTable> table;
@@ -56,15 +60,6 @@ struct Boundary {
   int32_t row = 0;
   bool splitRow = false;
   std::vector<CellSplit> cells;  // splitRow: each cell of the row
-};
-
-// What comes right after (or before) a table of the main text.
-struct Neighbour {
-  enum class Kind { Body, Table, None };
-  Kind kind = Kind::None;
-  uno::Reference<css::text::XTextRange> body;   // Body: the place next to the table
-  uno::Reference<css::text::XTextTable> table;  // Table: the adjacent table
-  std::string tableName;
 };
 
 class PageLayout {
@@ -77,25 +72,19 @@ class PageLayout {
   // Boundary b, 0 <= b <= PageCount(); computed on first use and kept.
   const Boundary& At(int32_t b);
 
-  Neighbour After(const uno::Reference<css::text::XTextTable>& table, const std::string& name);
-  Neighbour Before(const uno::Reference<css::text::XTextTable>& table, const std::string& name);
-
   // The names of a table's cells, row by row (rows from 0).
   const std::vector<std::vector<std::string>>& Rows(
       const uno::Reference<css::text::XTextTable>& table, const std::string& name);
 
-  const uno::Reference<css::text::XText>& Body() const { return body_; }
   const uno::Reference<css::text::XTextDocument>& Document() const { return document_; }
-  // Where a boundary lies in the main text or in a cell of a table in it.
-  uno::Reference<css::text::XTextRange> PlaceOf(const Boundary& boundary);
-  const uno::Reference<css::frame::XController>& Controller() const { return controller_; }
-  // Whether `a` lies before `b` in the main text.
-  bool Before(const uno::Reference<css::text::XTextRange>& a,
-              const uno::Reference<css::text::XTextRange>& b);
+
+  // The width of the text area of page `page`'s page style, in 1/100 mm (0 when unknown).
+  int32_t TextWidth(int32_t page);
+  // Whether the layout shows any text on page `page` besides white space and the characters
+  // of `markBase`'s alphabet (PageMarks.h).
+  bool ShowsText(int32_t page, char32_t markBase);
 
  private:
-  // Marks the deletions that the document shows as insertions, so that copies keep their text.
-  void KeepDeletedText();
   Boundary Compute(int32_t b);
   Boundary StartOfText();
   std::optional<Boundary> InTable(const uno::Reference<css::text::XTextTable>& innermost,
@@ -112,8 +101,6 @@ class PageLayout {
   // gets the cell of it that holds `table`, when it is another.
   uno::Reference<css::text::XTextTable> Outermost(
       const uno::Reference<css::text::XTextTable>& table, std::string* cellInOutermost);
-  Neighbour Step(const uno::Reference<css::text::XTextTable>& table, const std::string& name,
-                 bool forward);
   bool IsBody(const uno::Reference<css::text::XText>& text);
 
   uno::Reference<css::text::XTextDocument> document_;
@@ -123,7 +110,7 @@ class PageLayout {
   int32_t pageCount_ = -1;
   std::map<int32_t, Boundary> boundaries_;
   std::map<std::string, std::vector<std::vector<std::string>>> rows_;
-  std::map<std::string, Neighbour> after_, before_;
+  std::map<std::string, int32_t> textWidths_;  // by page style
 };
 
 }  // namespace fv::office

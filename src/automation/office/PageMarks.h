@@ -16,8 +16,12 @@ namespace fv::office {
 // characters is marked in the second, in the supplementary private use area.
 inline constexpr char32_t kMarkAlphabets[] = {0xFDD0, 0xF0000};
 
-inline constexpr char32_t MarkStart(char32_t base) { return base; }
-inline constexpr char32_t MarkEnd(char32_t base) { return base + 1; }
+inline constexpr char32_t MarkStart(char32_t base) {
+  return base;
+}
+inline constexpr char32_t MarkEnd(char32_t base) {
+  return base + 1;
+}
 inline constexpr char32_t MarkDigit(char32_t base, int digit) {
   return base + 0x10 + static_cast<char32_t>(digit);
 }

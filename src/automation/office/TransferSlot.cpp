@@ -4,13 +4,17 @@
 
 namespace fv::office {
 
-void PutIntoTransferSlot(std::string content) {
-  fvw_SetClipboardObject(kTransferFormat, new std::string(std::move(content)),
-                         [](void* object) { delete static_cast<std::string*>(object); });
+void EmptyTransferSlot() {
+  fvw_SetClipboardObject(kTransferFormat, nullptr, nullptr);
 }
 
-const std::string* TransferSlotContent() {
-  return static_cast<const std::string*>(fvw_GetClipboardObject(kTransferFormat));
+void PutIntoTransferSlot(const CopiedSpan& span) {
+  fvw_SetClipboardObject(kTransferFormat, new CopiedSpan(span),
+                         [](void* object) { delete static_cast<CopiedSpan*>(object); });
+}
+
+const CopiedSpan* TransferSlotContent() {
+  return static_cast<const CopiedSpan*>(fvw_GetClipboardObject(kTransferFormat));
 }
 
 }  // namespace fv::office

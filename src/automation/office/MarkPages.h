@@ -1,0 +1,22 @@
+// Puts a page mark (PageMarks.h) at every place where Writer's layout starts a page of a
+// loaded document, so that one HTML export of the whole document tells where each page
+// begins. Talks to the office: callers run it inside OfficeSession::Call.
+#pragma once
+
+#include "automation/office/PageLayout.h"
+
+namespace fv::office {
+
+// The first mark alphabet of which the document holds no character. Throws CallFailure when
+// it holds characters of every one.
+char32_t FreeMarkAlphabet(const uno::Reference<css::text::XTextDocument>& document);
+
+// Marks the start of every page but the first, from the last page to the first: each mark
+// goes into a layout that no mark has changed yet, since a mark moves only the text after
+// it. A page that begins at a table row gets a mark at the start of each cell of the row; one
+// that begins inside a row split over two pages gets a mark in each cell, at the cell's first
+// character on the page (nested tables likewise). The insertions are not recorded as changes.
+// The document is never saved.
+void MarkPageStarts(PageLayout& layout, char32_t markBase);
+
+}  // namespace fv::office

@@ -1,0 +1,265 @@
+#include "automation/office/PageExport.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <osl/file.hxx>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "automation/office/CallFailure.h"
+#include "automation/office/MarkPages.h"
+#include "automation/office/UnoConnection.h"
+
+namespace fv::office {
+
+namespace fs = std::filesystem;
+using css::beans::PropertyValue;
+using uno::Reference;
+using uno::UNO_QUERY;
+using uno::UNO_QUERY_THROW;
+
+namespace {
+
+constexpr const char* kExportName = "export";
+
+PropertyValue Property(const char* name, const uno::Any& value) {
+  PropertyValue p;
+  p.Name = rtl::OUString::createFromAscii(name);
+  p.Value = value;
+  return p;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in && !in.eof()) throw CallFailure{automation::E_FAIL, "cannot read the export"};
+  return bytes;
+}
+
+// The texts of the objects that the export draws as pictures, by their names: text frames and
+// drawing shapes that hold text.
+std::vector<std::pair<std::string, std::string>> ObjectTexts(
+    const Reference<css::text::XTextDocument>& document) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  auto add = [&](const Reference<uno::XInterface>& object) {
+    Reference<css::container::XNamed> named(object, UNO_QUERY);
+    Reference<css::text::XText> text(object, UNO_QUERY);
+    if (!named.is() || !text.is()) return;
+    const std::string content = ToUtf8(text->getString().trim());
+    if (!content.empty()) texts.emplace_back(ToUtf8(named->getName()), content);
+  };
+  try {
+    Reference<css::text::XTextFramesSupplier> frames(document, UNO_QUERY);
+    if (frames.is()) {
+      auto all = frames->getTextFrames();
+      for (const auto& name : all->getElementNames()) {
+        add(Reference<uno::XInterface>(all->getByName(name), UNO_QUERY));
+      }
+    }
+    Reference<css::drawing::XDrawPageSupplier> drawing(document, UNO_QUERY);
+    if (drawing.is()) {
+      // Still the way to a text document's shapes, though marked as old.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+      Reference<css::container::XIndexAccess> shapes(drawing->getDrawPage(), UNO_QUERY_THROW);
+#pragma GCC diagnostic pop
+      for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
+        Reference<uno::XInterface> shape(shapes->getByIndex(i), UNO_QUERY);
+        // Text frames are on the drawing page too; they were taken above.
+        if (!Reference<css::text::XTextFrame>(shape, UNO_QUERY).is()) add(shape);
+      }
+    }
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const uno::Exception&) {
+    // An object whose text cannot be read keeps its name as its description.
+  }
+  return texts;
+}
+
+int32_t Pixels(int32_t hundredthsOfMillimetre) {
+  return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
+}
+
+// How a file refers to another: by name in the same folder, else by a relative path.
+std::string RelativeReference(const fs::path& from, const fs::path& to) {
+  if (from.parent_path() == to.parent_path()) return to.filename().string();
+  std::error_code ec;
+  const auto relative = fs::relative(to, from.parent_path(), ec);
+  return ec || relative.empty() ? to.string() : relative.generic_string();
+}
+
+}  // namespace
+
+PageExport::PageExport(PageLayout& layout, std::string source)
+    : layout_(layout), source_(std::move(source)) {}
+
+PageExport::~PageExport() {
+  try {
+    Settle();
+  } catch (...) {
+    // An office that is gone or a folder that went: the links stay as they were written.
+  }
+  if (!folder_.empty()) {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+}
+
+void PageExport::Export(bool marked) {
+  if (folder_.empty()) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "folivex-export-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+      throw CallFailure{automation::E_FAIL, "no temporary folder for the export"};
+    }
+    folder_ = pattern;
+  }
+  const auto& document = layout_.Document();
+  if (marked) {
+    markBase_ = FreeMarkAlphabet(document);
+    MarkPageStarts(layout_, markBase_);
+  }
+  const std::string file = folder_ + "/" + kExportName + ".html";
+  uno::Sequence<PropertyValue> arguments(2);
+  arguments.getArray()[0] = Property("FilterName", uno::Any(rtl::OUString("HTML (StarWriter)")));
+  arguments.getArray()[1] = Property("Overwrite", uno::Any(true));
+  rtl::OUString url;
+  if (osl::FileBase::getFileURLFromSystemPath(ToOUString(file), url) != osl::FileBase::E_None) {
+    throw CallFailure{automation::E_FAIL, "no file name for the export: " + file};
+  }
+  Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)->storeToURL(url, arguments);
+  const std::string html = ReadWhole(file);
+  std::error_code ec;
+  fs::remove(file, ec);
+  try {
+    pages_ = std::make_unique<ExportedPages>(html, marked ? markBase_ : 0);
+  } catch (const std::runtime_error& error) {
+    throw CallFailure{automation::E_FAIL,
+                      std::string("the export cannot be read: ") + error.what()};
+  }
+  pages_->SetPictureTexts(ObjectTexts(document));
+  marked_ = marked;
+}
+
+SpanContent PageExport::Prepare(int32_t from, int32_t to) {
+  const int32_t count = layout_.PageCount();
+  from = std::clamp(from, 0, count);
+  to = std::clamp(to, from, count);
+  const bool whole = from == 0 && to == count;
+  if (!pages_ || (!whole && !marked_)) Export(!whole);
+  const int32_t first = marked_ ? from + 1 : 1;
+  const int32_t last = marked_ ? to : 1;
+  if (from == to) return SpanContent::Blank;
+  if (pages_->HasContent(first, last)) return SpanContent::Content;
+  for (int32_t page = from + 1; page <= to; ++page) {
+    if (layout_.ShowsText(page, markBase_)) return SpanContent::Lost;
+  }
+  return SpanContent::Blank;
+}
+
+void PageExport::Write(int32_t from, int32_t to, const std::string& path,
+                       const std::optional<ExportedPages::Frame>& frame) {
+  Prepare(from, to);
+  const int32_t count = layout_.PageCount();
+  from = std::clamp(from, 0, count);
+  to = std::clamp(to, from, count);
+  WrittenFile file;
+  file.first = marked_ ? from + 1 : 1;
+  file.last = marked_ ? to : count;
+  std::error_code ec;
+  file.path = fs::absolute(path, ec).string();
+  if (ec) throw CallFailure{automation::E_INVALIDARG, "not a file name: " + path};
+  file.frame = frame;
+  if (file.frame) file.frame->widthPixels = Pixels(layout_.TextWidth(std::max(file.first, 1)));
+  Render(file);
+  for (int32_t page = file.first; page <= file.last; ++page) written_[page] = file.path;
+  files_.push_back(file);
+  if (file.last >= count) Settle();
+}
+
+void PageExport::Render(WrittenFile& file) {
+  const fs::path target(file.path);
+  const std::string stem = target.stem().string();
+  ExportedPages::Page page;
+  page.first = marked_ ? file.first : 1;
+  page.last = marked_ ? file.last : 1;
+  page.title = Title(file.first, file.last);
+  page.frame = file.frame;
+  page.picture = [&](const std::string& reference) -> std::string {
+    const fs::path picture = fs::path(folder_) / reference;
+    std::error_code ec;
+    if (reference.find('/') != std::string::npos || !fs::is_regular_file(picture, ec)) return "";
+    // The export names its pictures after itself; a page's pictures are named after the page.
+    std::string name = reference.rfind(kExportName, 0) == 0
+                           ? stem + reference.substr(std::string(kExportName).size())
+                           : stem + "_" + reference;
+    fs::copy_file(picture, target.parent_path() / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw CallFailure{automation::E_ACCESSDENIED, "cannot write " + name};
+    return name;
+  };
+  file.waiting = false;
+  page.link = [&](const std::string& link, int32_t onPage) -> std::optional<std::string> {
+    const auto found = written_.find(onPage);
+    if (found == written_.end()) {
+      file.waiting = true;
+      return std::nullopt;
+    }
+    return RelativeReference(target, found->second) + "#" + link;
+  };
+  const std::string html = pages_->Render(page);
+  std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+  out.write(html.data(), static_cast<std::streamsize>(html.size()));
+  out.close();
+  if (!out) throw CallFailure{automation::E_ACCESSDENIED, "cannot write " + file.path};
+}
+
+void PageExport::Settle() {
+  for (auto& file : files_) {
+    if (!file.waiting) continue;
+    std::error_code ec;
+    if (!fs::exists(file.path, ec)) {
+      file.waiting = false;  // taken away by the host: not written again
+      continue;
+    }
+    Render(file);
+    // What is still waiting for a page that was not written keeps its text only.
+    file.waiting = false;
+  }
+}
+
+std::string PageExport::Title(int32_t first, int32_t last) {
+  if (!title_) {
+    std::string title;
+    try {
+      Reference<css::document::XDocumentPropertiesSupplier> supplier(layout_.Document(),
+                                                                     UNO_QUERY_THROW);
+      title = ToUtf8(supplier->getDocumentProperties()->getTitle().trim());
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const uno::Exception&) {
+    }
+    if (title.empty()) title = fs::path(source_).filename().string();
+    title_ = title;
+  }
+  if (!marked_ || (first <= 1 && last >= layout_.PageCount())) return *title_;
+  if (first == last) return *title_ + " (" + std::to_string(first) + ")";
+  return *title_ + " (" + std::to_string(first) + "-" + std::to_string(last) + ")";
+}
+
+}  // namespace fv::office
