@@ -13,6 +13,9 @@
 #include <regex>
 #include <thread>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/xmlerror.h>
+
 #include "Command.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
@@ -153,6 +156,23 @@ std::optional<std::vector<std::string>> LinesMissingFromWhole(const std::string&
     if (line.rfind("page ", 0) == 0) missing.push_back(line);
   }
   return missing;
+}
+
+std::string StructuralErrors(const std::string& html) {
+  std::string errors;
+  xmlSetStructuredErrorFunc(&errors, [](void* found, xmlErrorPtr error) {
+    if (!error || error->level < XML_ERR_ERROR || error->code == XML_HTML_UNKNOWN_TAG) return;
+    auto& text = *static_cast<std::string*>(found);
+    text += "line " + std::to_string(error->line) + ": " + (error->message ? error->message : "?");
+  });
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  htmlDocPtr document = htmlCtxtReadMemory(context, html.data(), static_cast<int>(html.size()),
+                                           "page.htm", "UTF-8", HTML_PARSE_NONET);
+  if (!document) errors += "not read at all\n";
+  xmlFreeDoc(document);
+  htmlFreeParserCtxt(context);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  return errors;
 }
 
 int OpenDocumentsOfOffice(const std::string& pipe) {

@@ -43,6 +43,10 @@ bool PageCheckerAvailable();
 std::optional<std::vector<std::string>> LinesMissingFromWhole(const std::string& source,
                                                               const std::string& html);
 
+// The structural errors (unbalanced or misnested elements) libxml2's HTML parser finds in a
+// page file, one a line; tags it does not know (the office's own, such as sdfield) are fine.
+std::string StructuralErrors(const std::string& html);
+
 // The documents an office on `pipe` has open (counted by a client of its own), or -1.
 int OpenDocumentsOfOffice(const std::string& pipe);
 

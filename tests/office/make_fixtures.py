@@ -316,6 +316,121 @@ def rich_text_document(office):
     return doc
 
 
+def list_document(office):
+    """A numbered list that goes on over a page boundary."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("A list follows. " + words(1, 20))
+    for k in range(70):
+        w.cursor.NumberingStyleName = "Numbering 123"
+        w.paragraph("List item %d %s" % (k + 1, words(k, 8)))
+    w.cursor.NumberingStyleName = ""
+    w.paragraph("After the list. " + words(2, 20))
+    return doc
+
+
+def notes_and_picture_document(office, png):
+    """A footnote and a picture on page 2 only, a table of contents on page 1 that links to
+    headings on pages 2 and 3."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("Contents", style="Heading 1")
+    index = doc.createInstance("com.sun.star.text.ContentIndex")
+    index.CreateFromOutline = True
+    doc.Text.insertTextContent(w.cursor, index, False)
+    w.paragraph("The first page. " + words(1, 40))
+    w.paragraph("Second chapter", page_break=True, style="Heading 1")
+    w.footnote("A sentence on the second page with a note. ", "The note of the second page.")
+    w.paragraph("A picture on the second page.")
+    w.image(png)
+    w.paragraph("Third chapter", page_break=True, style="Heading 1")
+    w.paragraph("The third page. " + words(3, 40))
+    index.update()
+    return doc
+
+
+def nested_split_document(office):
+    """A row of a table nested in a cell, split over two pages."""
+    doc = office.new_document()
+    w = Writer(doc)
+    for k in range(3):
+        w.paragraph("Opening paragraph %d. %s" % (k, words(k, 60)))
+    outer = w.table(2, 2, lambda r, c: "Outer %d %d" % (r, c))
+    cell = outer.getCellByName("B2")
+    nested = doc.createInstance("com.sun.star.text.TextTable")
+    nested.initialize(3, 2)
+    cell.insertTextContent(cell.getEnd(), nested, False)
+    for r in range(3):
+        for c in range(2):
+            nested.getCellByPosition(c, r).setString(
+                "Nested row %d cell %d. %s" % (r, c, " ".join(words(r + c + k, 9) for k in range(30 if r == 1 else 2))))
+    w.paragraph("After the tables. " + words(5, 40))
+    return doc
+
+
+def header_table_document(office):
+    """A document whose body is a series of tables under a table in the page header."""
+    doc = office.new_document()
+    standard = doc.StyleFamilies.getByName("PageStyles").getByName("Standard")
+    standard.HeaderIsOn = True
+    header = standard.HeaderText
+    table = doc.createInstance("com.sun.star.text.TextTable")
+    table.initialize(1, 2)
+    header.insertTextContent(header.getEnd(), table, False)
+    table.getCellByName("A1").setString("Protocol header")
+    table.getCellByName("B1").setString("Version 1")
+    w = Writer(doc)
+    for k in range(8):
+        w.table(8, 2, lambda r, c, k=k: "Section %d row %d cell %d %s" % (k, r, c, words(r + k, 12)))
+        w.paragraph("")
+    return doc
+
+
+CONTENT_CONTROLS_BODY = """<w:body>
+<w:p><w:r><w:t>Text before the controls.</w:t></w:r></w:p>
+<w:sdt><w:sdtPr><w:alias w:val="Title"/><w:text/></w:sdtPr><w:sdtContent>
+<w:p><w:r><w:t>The title in a block control</w:t></w:r></w:p></w:sdtContent></w:sdt>
+<w:p><w:r><w:t>A paragraph with </w:t></w:r><w:sdt><w:sdtPr><w:text/></w:sdtPr><w:sdtContent>
+<w:r><w:t>text in an inline control</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t> and after it.</w:t></w:r></w:p>
+%s
+<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" w:header="0" w:footer="0" w:gutter="0"/></w:sectPr>
+</w:body>"""
+
+
+def write_content_controls(path):
+    """Text in content controls (block and inline), over two pages: written as Word writes it,
+    since the office makes no such controls of its own."""
+    import zipfile
+    more = "".join("<w:sdt><w:sdtPr><w:text/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Controlled "
+                   "paragraph %d. %s</w:t></w:r></w:p></w:sdtContent></w:sdt>" % (k, words(k, 60))
+                   for k in range(14))
+    document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
+                + CONTENT_CONTROLS_BODY % more + "</w:document>")
+    types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
+             'package/2006/content-types"><Default Extension="rels" ContentType="application/'
+             'vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType='
+             '"application/xml"/><Override PartName="/word/document.xml" ContentType="application/'
+             'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.'
+            'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://'
+            'schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
+            'Target="word/document.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", types)
+        z.writestr("_rels/.rels", rels)
+        z.writestr("word/document.xml", document)
+
+
+def marked_characters_document(office):
+    """Text that already holds the characters the server marks pages with."""
+    doc = office.new_document()
+    w = Writer(doc)
+    for k in range(40):
+        w.paragraph("Paragraph %d \ufdd0\ufde1\ufdd1 holds odd characters. %s" % (k, words(k, 40)))
+    return doc
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     os.makedirs(folder, exist_ok=True)
@@ -332,6 +447,11 @@ def main():
             (endnotes_document(office), "endnotes.docx", "MS Word 2007 XML"),
             (one_page_document(office), "one-page.docx", "MS Word 2007 XML"),
             (rich_text_document(office), "rich-text.doc", "Rich Text Format"),
+            (list_document(office), "list.docx", "MS Word 2007 XML"),
+            (notes_and_picture_document(office, png), "chapters.docx", "MS Word 2007 XML"),
+            (nested_split_document(office), "nested-split.docx", "MS Word 2007 XML"),
+            (header_table_document(office), "header-table.docx", "MS Word 2007 XML"),
+            (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
         ]
         for doc, name, filter_name in made:
             save(doc, os.path.join(folder, name), filter_name)
@@ -342,6 +462,7 @@ def main():
             doc.close(True)
     finally:
         office.close()
+    write_content_controls(os.path.join(folder, "controls.docx"))
     with open(os.path.join(folder, "tables.docx"), "rb") as f:
         whole = f.read()
     with open(os.path.join(folder, "truncated.docx"), "wb") as f:

@@ -76,6 +76,9 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
   ASSERT_TRUE(check.ran) << check.output;
   EXPECT_EQ(static_cast<int>(PageFiles().size()), check.pages);
   EXPECT_EQ(check.matched, check.pages) << check.output;
+  for (const auto& name : PageFiles()) {
+    EXPECT_EQ(StructuralErrors(ReadFile(Out() + "/" + name)), "") << name;
+  }
 }
 
 // tables.docx: rows split over pages, a repeated heading row, a table that starts a page,
@@ -85,11 +88,17 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
 // over pages; merged.docx: rows split over pages that begin with their second cell (the
 // first column is one cell merged down); tracked.docx: tracked deletions, shown struck
 // through, over a page boundary and in a cell; endnotes.docx: an endnote marked on the first
-// page, its text on the last; one-page.docx; rich-text.doc: rich text under a .doc name.
+// page, its text on the last; one-page.docx; rich-text.doc: rich text under a .doc name;
+// list.docx: a numbered list over a page boundary; chapters.docx: a table of contents, a
+// footnote and a picture on page 2; nested-split.docx: a row of a nested table split over two
+// pages; header-table.docx: a body of tables under a table in the page header; controls.docx:
+// text in content controls.
 INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                          ::testing::Values("tables.docx", "layout.doc", "cjk.docx", "merged.docx",
                                            "tracked.docx", "endnotes.docx", "one-page.docx",
-                                           "rich-text.doc"),
+                                           "rich-text.doc", "list.docx", "chapters.docx",
+                                           "nested-split.docx", "header-table.docx",
+                                           "controls.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
                            for (char& c : name) {
@@ -97,6 +106,97 @@ INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                            }
                            return name;
                          });
+
+// The text with each run of white space made one space.
+std::string OneLine(const std::string& html) {
+  return std::regex_replace(html, std::regex("\\s+"), " ");
+}
+
+// A numbered list goes on with its numbers on the next page.
+TEST_F(OfficeConversionTest, AListContinuedOnTheNextPageGoesOnWithItsNumbers) {
+  ASSERT_EQ(Convert(Fixture("list.docx"), {1, 0, 0}), 1);
+  ASSERT_GE(PageFiles().size(), 2u);
+  std::smatch start;
+  const std::string second = ReadFile(Out() + "/000002.htm");
+  ASSERT_TRUE(std::regex_search(second, start, std::regex("<ol[^>]*start=\"([0-9]+)\""))) << second;
+  EXPECT_GT(std::stoi(start.str(1)), 10);
+}
+
+// A page's footnote and picture are in that page's file and beside it, nowhere else; a link
+// of the table of contents opens the file of the page that holds its heading.
+TEST_F(OfficeConversionTest, NotesPicturesAndLinksBelongToTheirPage) {
+  ASSERT_EQ(Convert(Fixture("chapters.docx"), {1, 0, 0}), 1);
+  ASSERT_EQ(PageFiles().size(), 3u);
+  // The office wraps the text it writes: lines are joined here.
+  const std::string first = OneLine(ReadFile(Out() + "/000001.htm"));
+  const std::string second = OneLine(ReadFile(Out() + "/000002.htm"));
+  const std::string third = OneLine(ReadFile(Out() + "/000003.htm"));
+  const std::string note = "The note of the second page.";
+  EXPECT_NE(second.find(note), std::string::npos);
+  EXPECT_EQ(first.find(note), std::string::npos);
+  EXPECT_EQ(third.find(note), std::string::npos);
+  // The note follows the page's text, and its mark and the note lead to each other in the file.
+  EXPECT_GT(second.find(note), second.find("A picture on the second page."));
+  EXPECT_NE(second.find("href=\"#sdfootnote1sym\""), std::string::npos) << second;
+  EXPECT_NE(second.find("href=\"#sdfootnote1anc\""), std::string::npos) << second;
+
+  std::smatch picture;
+  ASSERT_TRUE(std::regex_search(second, picture, std::regex("<img[^>]*src=\"([^\"]+)\"")));
+  EXPECT_EQ(picture.str(1).rfind("000002", 0), 0u) << picture.str(1);
+  EXPECT_TRUE(fs::exists(Out() + "/" + picture.str(1)));
+  EXPECT_EQ(first.find("<img"), std::string::npos);
+  EXPECT_EQ(third.find("<img"), std::string::npos);
+  for (const auto& name : ListFiles(Out())) {
+    EXPECT_TRUE(name.rfind("000002_", 0) == 0 || name.size() == 10) << name;
+  }
+
+  std::smatch link;
+  ASSERT_TRUE(std::regex_search(first, link, std::regex("href=\"000003\\.htm#([^\"]+)\"")))
+      << first;
+  EXPECT_NE(third.find("name=\"" + link.str(1) + "\""), std::string::npos) << link.str(1);
+  EXPECT_NE(third.find("Third chapter"), std::string::npos);
+}
+
+// A page range writes only its pages, and a link to a page outside it keeps its text only.
+TEST_F(OfficeConversionTest, ALinkToAPageThatWasNotWrittenKeepsItsText) {
+  ASSERT_EQ(Convert(Fixture("chapters.docx"), {1, 1, 2}), 1);
+  ASSERT_EQ(PageFiles(), (std::vector<std::string>{"000001.htm", "000002.htm"}));
+  const std::string first = OneLine(ReadFile(Out() + "/000001.htm"));
+  EXPECT_NE(first.find("href=\"000002.htm#"), std::string::npos) << first;
+  EXPECT_EQ(first.find("000003.htm"), std::string::npos) << first;
+  EXPECT_NE(first.find("Third chapter"), std::string::npos);
+}
+
+// A document that holds the characters the pages are marked with keeps them as its text, and
+// its pages are still cut where the office starts them. (The page checker cannot compare
+// them: the office's PDF shows them as replacement characters.)
+TEST_F(OfficeConversionTest, TextThatHoldsTheMarkCharactersIsKeptAndCutRight) {
+  ASSERT_EQ(Convert(Fixture("odd-characters.docx"), {1, 0, 0}), 1);
+  EXPECT_TRUE(Errors().empty()) << Describe(host_.Messages());
+  ASSERT_GE(PageFiles().size(), 2u);
+  std::vector<int> pageOf(40, 0);
+  int page = 0;
+  for (const auto& name : PageFiles()) {
+    ++page;
+    const std::string html =
+        OneLine(std::regex_replace(ReadFile(Out() + "/" + name), std::regex("<[^>]*>"), ""));
+    for (int k = 0; k < 40; ++k) {
+      if (html.find("Paragraph " + std::to_string(k) + " \uFDD0\uFDE1\uFDD1 holds") !=
+          std::string::npos) {
+        EXPECT_EQ(pageOf[k], 0) << "paragraph " << k << " on two pages";
+        pageOf[k] = page;
+      }
+    }
+  }
+  // Every paragraph on one page, in order, and the pages after the first not empty.
+  for (int k = 0; k < 40; ++k) {
+    EXPECT_GT(pageOf[k], 0) << "paragraph " << k;
+    if (k > 0) {
+      EXPECT_GE(pageOf[k], pageOf[k - 1]) << "paragraph " << k;
+    }
+  }
+  EXPECT_EQ(pageOf.back(), page);
+}
 
 TEST_F(OfficeConversionTest, WithoutTheAgentInTheOfficeThePagesAreTheSame) {
   if (!PageCheckerAvailable()) GTEST_SKIP() << "pagecheck cannot run here";
