@@ -5,6 +5,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
+#include <rtl/character.hxx>
 #include <rtl/ustrbuf.hxx>
 
 #include <vector>
@@ -29,10 +30,24 @@ rtl::OUString Mark(int32_t page, char32_t base) {
   return ToOUString(EncodeMark(page, base));
 }
 
-void InsertAt(const Reference<XTextRange>& place, const rtl::OUString& mark) {
+// Puts a mark at a place. Marks of later pages already there (a page that begins where the
+// layout puts nothing, such as a blank page, shares its place with the next) stay after it, so
+// that the marks at one place ascend.
+void InsertAt(const Reference<XTextRange>& place, const rtl::OUString& mark, char32_t base) {
   const Reference<XText> text = place->getText();
-  Reference<XTextRange> at(text->createTextCursorByRange(place->getStart()), UNO_QUERY_THROW);
-  text->insertString(at, mark, false);
+  auto at = text->createTextCursorByRange(place->getStart());
+  for (int marks = 0; marks < 1024; ++marks) {
+    auto probe = text->createTextCursorByRange(at->getStart());
+    if (!probe->goLeft(1, true)) break;
+    rtl::OUString before = probe->getString();
+    if (before.getLength() == 1 && rtl::isLowSurrogate(before[0]) && probe->goLeft(1, true)) {
+      before = probe->getString();
+    }
+    sal_Int32 i = 0;
+    if (before.isEmpty() || !InMarkAlphabet(before.iterateCodePoints(&i), base)) break;
+    at->gotoRange(probe->getStart(), false);
+  }
+  text->insertString(Reference<XTextRange>(at, UNO_QUERY_THROW), mark, false);
 }
 
 // The paragraphs and tables of a cell's own text, in order.
@@ -59,7 +74,8 @@ CellParts PartsOf(const Reference<XText>& cell) {
 
 class Marker {
  public:
-  Marker(PageLayout& layout, const rtl::OUString& mark) : layout_(layout), mark_(mark) {}
+  Marker(PageLayout& layout, const rtl::OUString& mark, char32_t base)
+      : layout_(layout), mark_(mark), base_(base) {}
 
   void Row(const Reference<XTextTable>& table, int32_t row) {
     const auto& rows = layout_.Rows(table, TableName(table));
@@ -67,7 +83,7 @@ class Marker {
     for (const auto& name : rows[row]) {
       InsertAt(
           Reference<XText>(table->getCellByName(ToOUString(name)), UNO_QUERY_THROW)->getStart(),
-          mark_);
+          mark_, base_);
     }
   }
 
@@ -83,23 +99,23 @@ class Marker {
       case CellSplit::Where::Before:
         return;
       case CellSplit::Where::After:
-        InsertAt(cell->getStart(), mark_);
+        InsertAt(cell->getStart(), mark_, base_);
         return;
       case CellSplit::Where::At: {
         const auto parts = PartsOf(cell);
         if (split.paragraph < 0 ||
             split.paragraph >= static_cast<int32_t>(parts.paragraphs.size())) {
-          InsertAt(cell->getEnd(), mark_);
+          InsertAt(cell->getEnd(), mark_, base_);
           return;
         }
         const auto& paragraph = parts.paragraphs[split.paragraph];
         if (split.offset < 0) {
-          InsertAt(paragraph->getEnd(), mark_);
+          InsertAt(paragraph->getEnd(), mark_, base_);
           return;
         }
         auto at = cell->createTextCursorByRange(paragraph->getStart());
         at->goRight(static_cast<sal_Int16>(std::min(split.offset, 32767)), false);
-        cell->insertString(Reference<XTextRange>(at, UNO_QUERY_THROW), mark_, false);
+        InsertAt(Reference<XTextRange>(at, UNO_QUERY_THROW), mark_, base_);
         return;
       }
       case CellSplit::Where::InTable: {
@@ -118,6 +134,7 @@ class Marker {
 
   PageLayout& layout_;
   const rtl::OUString& mark_;
+  char32_t base_;
 };
 
 }  // namespace
@@ -164,10 +181,10 @@ void MarkPageStarts(PageLayout& layout, char32_t markBase) {
     switch (boundary.kind) {
       case Boundary::Kind::Body:
       case Boundary::Kind::Elsewhere:
-        if (boundary.body.is()) InsertAt(boundary.body, mark);
+        if (boundary.body.is()) InsertAt(boundary.body, mark, markBase);
         break;
       case Boundary::Kind::Table: {
-        Marker marker(layout, mark);
+        Marker marker(layout, mark, markBase);
         if (boundary.splitRow) {
           marker.Cells(boundary.table, boundary.cells);
         } else {

@@ -1,6 +1,8 @@
 #include "automation/office/PageExport.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -9,6 +11,8 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
@@ -92,6 +96,55 @@ std::vector<std::pair<std::string, std::string>> ObjectTexts(
   return texts;
 }
 
+// A paragraph whose style hides its text but whose text is formatted visible shows in the
+// office's layout, while its HTML export writes the paragraph hidden. Such paragraphs (in
+// tables too) are made visible, their hidden parts staying hidden. True when one was.
+bool ShowVisibleParagraphs(const Reference<css::text::XText>& text, int depth = 0) {
+  if (depth > 16) return false;
+  bool changed = false;
+  auto elements =
+      Reference<css::container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  while (elements->hasMoreElements()) {
+    Reference<css::lang::XServiceInfo> element(elements->nextElement(), UNO_QUERY);
+    if (!element.is()) continue;
+    if (element->supportsService("com.sun.star.text.TextTable")) {
+      Reference<css::text::XTextTable> table(element, UNO_QUERY_THROW);
+      for (const auto& name : table->getCellNames()) {
+        changed |= ShowVisibleParagraphs(
+            Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW), depth + 1);
+      }
+      continue;
+    }
+    Reference<css::beans::XPropertySet> paragraph(element, UNO_QUERY);
+    bool hidden = false;
+    if (!paragraph.is() || !(paragraph->getPropertyValue("CharHidden") >>= hidden) || !hidden) {
+      continue;
+    }
+    bool visibleText = false;
+    std::vector<Reference<css::beans::XPropertySet>> hiddenParts;
+    auto portions = Reference<css::container::XEnumerationAccess>(paragraph, UNO_QUERY_THROW)
+                        ->createEnumeration();
+    while (portions->hasMoreElements()) {
+      Reference<css::beans::XPropertySet> portion(portions->nextElement(), UNO_QUERY);
+      if (!portion.is()) continue;
+      bool portionHidden = true;
+      portion->getPropertyValue("CharHidden") >>= portionHidden;
+      if (portionHidden) {
+        hiddenParts.push_back(portion);
+      } else if (!Reference<css::text::XTextRange>(portion, UNO_QUERY_THROW)
+                      ->getString()
+                      .isEmpty()) {
+        visibleText = true;
+      }
+    }
+    if (!visibleText) continue;
+    paragraph->setPropertyValue("CharHidden", uno::Any(false));
+    for (const auto& part : hiddenParts) part->setPropertyValue("CharHidden", uno::Any(true));
+    changed = true;
+  }
+  return changed;
+}
+
 int32_t Pixels(int32_t hundredthsOfMillimetre) {
   return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
 }
@@ -143,8 +196,15 @@ void PageExport::Export(bool marked) {
   if (osl::FileBase::getFileURLFromSystemPath(ToOUString(file), url) != osl::FileBase::E_None) {
     throw CallFailure{automation::E_FAIL, "no file name for the export: " + file};
   }
-  Reference<css::frame::XStorable>(document, UNO_QUERY_THROW)->storeToURL(url, arguments);
-  const std::string html = ReadWhole(file);
+  Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
+  storable->storeToURL(url, arguments);
+  std::string html = ReadWhole(file);
+  // Hidden text is rare: the paragraphs are looked at only when the export hides something.
+  if (html.find("display: none") != std::string::npos &&
+      ShowVisibleParagraphs(document->getText())) {
+    storable->storeToURL(url, arguments);
+    html = ReadWhole(file);
+  }
   std::error_code ec;
   fs::remove(file, ec);
   try {
