@@ -8,8 +8,12 @@ tables that cross page boundaries (rows split over two pages, a repeated heading
 table that starts a page, tables right after one another, a column merged down a table),
 hard page breaks, a section with another page style, an image, footnotes, a header and a
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
-struck through, a document of one page; and the three file kinds the library meets: Word
-97 (.doc), Word 2007 (.docx), and rich text named .doc. Two more are not documents one can
+struck through, a document of one page, a numbered list over a page boundary, a table of
+contents with links to later pages, a footnote and a picture on the second page, a row of a
+nested table split over two pages, a body of tables under a table in the page header, text
+in content controls, text that holds the characters pages are marked with, a blank page the
+layout puts in, paragraphs whose style hides their visibly formatted text; and the three
+file kinds the library meets: Word 97 (.doc), Word 2007 (.docx), and rich text named .doc. Two more are not documents one can
 convert: one protected by a password and one cut short.
 
 The office runs headless with a profile folder and a pipe of this script's own; it is ended
@@ -386,6 +390,31 @@ def header_table_document(office):
     return doc
 
 
+def blank_and_hidden_document(office):
+    """A blank page that the layout puts in (the next page style takes only right-hand
+    pages), and paragraphs whose style hides text while their text is formatted visible,
+    which the layout shows."""
+    doc = office.new_document()
+    styles = doc.StyleFamilies.getByName("ParagraphStyles")
+    hidden = doc.createInstance("com.sun.star.style.ParagraphStyle")
+    styles.insertByName("Hidden instructions", hidden)
+    hidden.CharHidden = True
+    w = Writer(doc)
+    w.paragraph("The first page. " + words(1, 40))
+    for k in range(3):
+        w.cursor.ParaStyleName = "Hidden instructions"
+        start = w.cursor.getStart()
+        w.text.insertString(w.cursor, "Instructions shown %d. %s" % (k, words(k, 12)), False)
+        shown = w.text.createTextCursorByRange(start)
+        shown.gotoRange(w.cursor.getStart(), True)
+        shown.CharHidden = False
+        w.text.insertControlCharacter(w.cursor, PARAGRAPH_BREAK, False)
+        w.cursor.ParaStyleName = "Standard"
+    w.paragraph("After a blank page. " + words(2, 40), page_style="Right Page")
+    w.paragraph(words(3, 30))
+    return doc
+
+
 CONTENT_CONTROLS_BODY = """<w:body>
 <w:p><w:r><w:t>Text before the controls.</w:t></w:r></w:p>
 <w:sdt><w:sdtPr><w:alias w:val="Title"/><w:text/></w:sdtPr><w:sdtContent>
@@ -452,6 +481,7 @@ def main():
             (nested_split_document(office), "nested-split.docx", "MS Word 2007 XML"),
             (header_table_document(office), "header-table.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
+            (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]
         for doc, name, filter_name in made:
             save(doc, os.path.join(folder, name), filter_name)

@@ -92,13 +92,14 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
 // list.docx: a numbered list over a page boundary; chapters.docx: a table of contents, a
 // footnote and a picture on page 2; nested-split.docx: a row of a nested table split over two
 // pages; header-table.docx: a body of tables under a table in the page header; controls.docx:
-// text in content controls.
+// text in content controls; blank-hidden.docx: a blank page the layout puts in, and
+// paragraphs whose style hides their visibly formatted text.
 INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                          ::testing::Values("tables.docx", "layout.doc", "cjk.docx", "merged.docx",
                                            "tracked.docx", "endnotes.docx", "one-page.docx",
                                            "rich-text.doc", "list.docx", "chapters.docx",
                                            "nested-split.docx", "header-table.docx",
-                                           "controls.docx"),
+                                           "controls.docx", "blank-hidden.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
                            for (char& c : name) {
