@@ -241,6 +241,18 @@ TEST(ExportedPagesTest, TableGoingOnRepeatsItsHeadingRowsAndColumns) {
                                    "<tr><td>t1</td></tr></table>");
 }
 
+// A heading that the office writes as a table of its own (only its columns and a heading row)
+// at the top of a page is on that page, and on no other.
+TEST(ExportedPagesTest, TableOfOnlyAHeadingIsOnItsPage) {
+  const ExportedPages pages(
+      Export(R"(<p>a</p><table><col width="60"/><thead><tr><td><p>)" + M(2) + "H</p></td><td><p>" +
+             M(2) + "I</p></td></tr></thead></table><p>b</p>"),
+      kBase);
+  EXPECT_EQ(Body(pages, 1, 1), "<p>a</p>");
+  EXPECT_EQ(Body(pages, 2, 2), R"(<table><col width="60"><thead><tr><td><p>H</p></td>)"
+                               "<td><p>I</p></td></tr></thead></table><p>b</p>");
+}
+
 TEST(ExportedPagesTest, CellSpanningIntoARowThatBeginsAPageLeavesAnEmptyStandIn) {
   const ExportedPages pages(Export(R"(<table><tr><td><p>a</p></td>)"
                                    R"(<td rowspan="3" width="20%"><p>tall</p></td>)"

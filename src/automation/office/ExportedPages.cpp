@@ -404,7 +404,8 @@ class Walker {
     if (block) {
       ResolvePending(blockStart_, std::nullopt);
       blockStart_ = outerBlock;
-      if (info.lo == 0) Touch(e, cur_);
+      // Columns describe their table: they are on every page of it and decide none.
+      if (info.lo == 0 && !(info.kind & kColumns)) Touch(e, cur_);
     } else if (info.lo == 0) {
       pending_.push_back({e, cur_});
     }
@@ -802,7 +803,10 @@ class Cutter {
         for (; c != nullptr; c = c->next, ++from) {
           const uint16_t k = c->type == XML_ELEMENT_NODE ? KindOf(c->name) : 0;
           if (k & (kRow | kRowGroup)) break;
-          if ((k & kColumns) || ((k & kHead) && info->lo < first_)) {
+          const NodeInfo* child = Export::Info(c);
+          const bool repeated =
+              (k & kHead) && info->lo < first_ && (child == nullptr || !Overlaps(*child));
+          if ((k & kColumns) || repeated) {
             Element(c, copy, true, false);
           } else {
             held |= Node(c, copy, false);
