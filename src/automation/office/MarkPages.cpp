@@ -3,6 +3,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <rtl/character.hxx>
@@ -195,6 +196,39 @@ void MarkPageStarts(PageLayout& layout, char32_t markBase) {
       case Boundary::Kind::End:
         break;
     }
+  }
+}
+
+}  // namespace fv::office
+
+namespace fv::office {
+
+bool PageHoldsText(const Reference<css::text::XTextDocument>& document, int32_t page,
+                   int32_t pageCount, char32_t markBase) {
+  Reference<css::util::XSearchable> searchable(document, UNO_QUERY_THROW);
+  auto find = [&](int32_t p) -> Reference<XTextRange> {
+    auto descriptor = searchable->createSearchDescriptor();
+    descriptor->setSearchString(Mark(p, markBase));
+    return Reference<XTextRange>(searchable->findFirst(descriptor), UNO_QUERY);
+  };
+  const Reference<XText> body = document->getText();
+  const bool marked = markBase != 0 && pageCount > 1;
+  Reference<XTextRange> start = marked && page > 1 ? find(page) : body->getStart();
+  Reference<XTextRange> end = marked && page < pageCount ? find(page + 1) : body->getEnd();
+  if (!start.is() || !end.is() || start->getText() != end->getText()) return true;
+  try {
+    auto span = start->getText()->createTextCursorByRange(start->getEnd());
+    span->gotoRange(end->getStart(), true);
+    const rtl::OUString text = span->getString();
+    for (sal_Int32 i = 0; i < text.getLength();) {
+      const char32_t c = text.iterateCodePoints(&i);
+      if (c > U' ' && c != 0xA0 && !(markBase && InMarkAlphabet(c, markBase))) return true;
+    }
+    return false;
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const css::uno::RuntimeException&) {
+    return true;  // a span the text cannot select (across cells) holds a table's text
   }
 }
 

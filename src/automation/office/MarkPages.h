@@ -19,4 +19,10 @@ char32_t FreeMarkAlphabet(const uno::Reference<css::text::XTextDocument>& docume
 // The document is never saved.
 void MarkPageStarts(PageLayout& layout, char32_t markBase);
 
+// Whether the document holds text other than white space on page `page` of `pageCount`:
+// between the page's mark and the next page's (`markBase` 0: an unmarked document, all of
+// whose text is one page). Across texts (from one cell into another) it is taken to hold some.
+bool PageHoldsText(const uno::Reference<css::text::XTextDocument>& document, int32_t page,
+                   int32_t pageCount, char32_t markBase);
+
 }  // namespace fv::office

@@ -227,8 +227,10 @@ SpanContent PageExport::Prepare(int32_t from, int32_t to) {
   const int32_t last = marked_ ? to : 1;
   if (from == to) return SpanContent::Blank;
   if (pages_->HasContent(first, last)) return SpanContent::Content;
-  for (int32_t page = from + 1; page <= to; ++page) {
-    if (layout_.ShowsText(page, markBase_)) return SpanContent::Lost;
+  for (int32_t page = first; page <= last; ++page) {
+    if (PageHoldsText(layout_.Document(), page, marked_ ? count : 1, marked_ ? markBase_ : 0)) {
+      return SpanContent::Lost;
+    }
   }
   return SpanContent::Blank;
 }

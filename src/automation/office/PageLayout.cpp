@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "automation/office/CellNames.h"
-#include "automation/office/PageMarks.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -343,32 +342,6 @@ int32_t PageLayout::TextWidth(int32_t page) {
   }
   textWidths_.emplace(name, width);
   return width;
-}
-
-bool PageLayout::ShowsText(int32_t page, char32_t markBase) {
-  Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
-  if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) {
-    return false;
-  }
-  pages->jumpToStartOfPage();
-  Reference<XTextRange> start = cursor_->getStart();
-  pages->jumpToEndOfPage();
-  Reference<XTextRange> end = cursor_->getEnd();
-  if (start->getText() != end->getText()) return true;  // from one text into another
-  try {
-    auto span = start->getText()->createTextCursorByRange(start);
-    span->gotoRange(end, true);
-    const rtl::OUString text = span->getString();
-    for (sal_Int32 i = 0; i < text.getLength();) {
-      const char32_t c = text.iterateCodePoints(&i);
-      if (c > U' ' && c != 0xA0 && !(markBase && InMarkAlphabet(c, markBase))) return true;
-    }
-    return false;
-  } catch (const css::lang::DisposedException&) {
-    throw;
-  } catch (const css::uno::RuntimeException&) {
-    return true;  // a span the text cannot select (across cells) holds a table's text
-  }
 }
 
 bool PageLayout::IsBody(const Reference<XText>& text) {

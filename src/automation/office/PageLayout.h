@@ -80,9 +80,6 @@ class PageLayout {
 
   // The width of the text area of page `page`'s page style, in 1/100 mm (0 when unknown).
   int32_t TextWidth(int32_t page);
-  // Whether the layout shows any text on page `page` besides white space and the characters
-  // of `markBase`'s alphabet (PageMarks.h).
-  bool ShowsText(int32_t page, char32_t markBase);
 
  private:
   Boundary Compute(int32_t b);
