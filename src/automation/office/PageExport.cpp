@@ -213,22 +213,28 @@ void PageExport::Export(bool marked) {
     throw CallFailure{automation::E_FAIL,
                       std::string("the export cannot be read: ") + error.what()};
   }
-  pages_->SetPictureTexts(ObjectTexts(document));
+  // Objects drawn as pictures are rare; their texts are looked for only when there are pictures.
+  if (html.find("<img") != std::string::npos) pages_->SetPictureTexts(ObjectTexts(document));
   marked_ = marked;
 }
 
-SpanContent PageExport::Prepare(int32_t from, int32_t to) {
+PageExport::Span PageExport::Ready(int32_t from, int32_t to) {
   const int32_t count = layout_.PageCount();
   from = std::clamp(from, 0, count);
   to = std::clamp(to, from, count);
   const bool whole = from == 0 && to == count;
   if (!pages_ || (!whole && !marked_)) Export(!whole);
-  const int32_t first = marked_ ? from + 1 : 1;
-  const int32_t last = marked_ ? to : 1;
-  if (from == to) return SpanContent::Blank;
-  if (pages_->HasContent(first, last)) return SpanContent::Content;
-  for (int32_t page = first; page <= last; ++page) {
-    if (PageHoldsText(layout_.Document(), page, marked_ ? count : 1, marked_ ? markBase_ : 0)) {
+  // Without marks the whole export is page 1.
+  return marked_ ? Span{from + 1, to} : Span{1, from == to ? 0 : 1};
+}
+
+SpanContent PageExport::Prepare(int32_t from, int32_t to) {
+  const Span span = Ready(from, to);
+  if (span.first > span.last) return SpanContent::Blank;
+  if (pages_->HasContent(span.first, span.last)) return SpanContent::Content;
+  const int32_t count = marked_ ? layout_.PageCount() : 1;
+  for (int32_t page = span.first; page <= span.last; ++page) {
+    if (PageHoldsText(layout_.Document(), page, count, marked_ ? markBase_ : 0)) {
       return SpanContent::Lost;
     }
   }
@@ -237,30 +243,30 @@ SpanContent PageExport::Prepare(int32_t from, int32_t to) {
 
 void PageExport::Write(int32_t from, int32_t to, const std::string& path,
                        const std::optional<ExportedPages::Frame>& frame) {
-  Prepare(from, to);
-  const int32_t count = layout_.PageCount();
-  from = std::clamp(from, 0, count);
-  to = std::clamp(to, from, count);
+  const Span span = Ready(from, to);
   WrittenFile file;
-  file.first = marked_ ? from + 1 : 1;
-  file.last = marked_ ? to : count;
+  file.first = span.first;
+  file.last = span.last;
   std::error_code ec;
   file.path = fs::absolute(path, ec).string();
   if (ec) throw CallFailure{automation::E_INVALIDARG, "not a file name: " + path};
   file.frame = frame;
   if (file.frame) file.frame->widthPixels = Pixels(layout_.TextWidth(std::max(file.first, 1)));
   Render(file);
-  for (int32_t page = file.first; page <= file.last; ++page) written_[page] = file.path;
+  // The pages of the document this file holds (all of them, for an export without marks).
+  const int32_t count = layout_.PageCount();
+  const int32_t last = marked_ ? file.last : (file.last >= 1 ? count : 0);
+  for (int32_t page = file.first; page <= last; ++page) written_[page] = file.path;
   files_.push_back(file);
-  if (file.last >= count) Settle();
+  if (last >= count) Settle();
 }
 
 void PageExport::Render(WrittenFile& file) {
   const fs::path target(file.path);
   const std::string stem = target.stem().string();
   ExportedPages::Page page;
-  page.first = marked_ ? file.first : 1;
-  page.last = marked_ ? file.last : 1;
+  page.first = file.first;
+  page.last = file.last;
   page.title = Title(file.first, file.last);
   page.frame = file.frame;
   page.picture = [&](const std::string& reference) -> std::string {

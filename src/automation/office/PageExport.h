@@ -56,6 +56,13 @@ class PageExport {
     std::optional<ExportedPages::Frame> frame;
     bool waiting = false;  // holds links to pages not written yet
   };
+  // The pages of the export that boundaries `from` to `to` hold (none when first > last),
+  // once there is an export that tells them.
+  struct Span {
+    int32_t first;
+    int32_t last;
+  };
+  Span Ready(int32_t from, int32_t to);
   void Export(bool marked);
   void Render(WrittenFile& file);
   std::string Title(int32_t first, int32_t last);

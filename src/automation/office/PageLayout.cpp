@@ -85,6 +85,7 @@ Boundary PageLayout::Compute(int32_t b) {
   const int32_t page = b + 1;
   Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
   if (pages->jumpToPage(static_cast<sal_Int16>(std::min<int32_t>(page, 32767)))) {
+    pageStyles_.emplace(page, StyleUnderCursor());
     pages->jumpToStartOfPage();
     if (Reference<XTextTable> table = TableUnderCursor(cursor_); table.is()) {
       if (auto inTable = InTable(table, page)) return *inTable;
@@ -315,12 +316,21 @@ const std::vector<std::vector<std::string>>& PageLayout::Rows(const Reference<XT
   return rows_.emplace(name, std::move(rows)).first->second;
 }
 
-int32_t PageLayout::TextWidth(int32_t page) {
-  Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
-  if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return 0;
+std::string PageLayout::StyleUnderCursor() {
   rtl::OUString style;
   Reference<XPropertySet>(cursor_, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= style;
-  const std::string name = ToUtf8(style);
+  return ToUtf8(style);
+}
+
+int32_t PageLayout::TextWidth(int32_t page) {
+  // The page style of a page whose start was found is known; only other pages are visited.
+  auto style = pageStyles_.find(page);
+  if (style == pageStyles_.end()) {
+    Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
+    if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return 0;
+    style = pageStyles_.emplace(page, StyleUnderCursor()).first;
+  }
+  const std::string& name = style->second;
   if (auto found = textWidths_.find(name); found != textWidths_.end()) return found->second;
   int32_t width = 0;
   try {
@@ -329,7 +339,7 @@ int32_t PageLayout::TextWidth(int32_t page) {
             ->getStyleFamilies()
             ->getByName("PageStyles"),
         UNO_QUERY_THROW);
-    Reference<XPropertySet> pageStyle(styles->getByName(style), UNO_QUERY_THROW);
+    Reference<XPropertySet> pageStyle(styles->getByName(ToOUString(name)), UNO_QUERY_THROW);
     sal_Int32 all = 0, left = 0, right = 0;
     pageStyle->getPropertyValue("Width") >>= all;
     pageStyle->getPropertyValue("LeftMargin") >>= left;

@@ -99,6 +99,7 @@ class PageLayout {
   uno::Reference<css::text::XTextTable> Outermost(
       const uno::Reference<css::text::XTextTable>& table, std::string* cellInOutermost);
   bool IsBody(const uno::Reference<css::text::XText>& text);
+  std::string StyleUnderCursor();
 
   uno::Reference<css::text::XTextDocument> document_;
   uno::Reference<css::frame::XController> controller_;
@@ -107,6 +108,7 @@ class PageLayout {
   int32_t pageCount_ = -1;
   std::map<int32_t, Boundary> boundaries_;
   std::map<std::string, std::vector<std::vector<std::string>>> rows_;
+  std::map<int32_t, std::string> pageStyles_;  // page -> its page style, where known
   std::map<std::string, int32_t> textWidths_;  // by page style
 };
 
