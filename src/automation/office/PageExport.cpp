@@ -15,7 +15,9 @@
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <osl/file.hxx>
 #include <stdlib.h>
 
@@ -145,6 +147,19 @@ bool ShowVisibleParagraphs(const Reference<css::text::XText>& text, int depth = 
   return changed;
 }
 
+// Whether the export may write pictures: images, embedded objects, frames and shapes.
+bool HoldsPictures(const Reference<css::text::XTextDocument>& document) {
+  Reference<css::text::XTextGraphicObjectsSupplier> graphics(document, UNO_QUERY);
+  if (graphics.is() && graphics->getGraphicObjects()->hasElements()) return true;
+  Reference<css::text::XTextEmbeddedObjectsSupplier> objects(document, UNO_QUERY);
+  if (objects.is() && objects->getEmbeddedObjects()->hasElements()) return true;
+  Reference<css::drawing::XDrawPageSupplier> shapes(document, UNO_QUERY);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return shapes.is() && shapes->getDrawPage()->hasElements();
+#pragma GCC diagnostic pop
+}
+
 int32_t Pixels(int32_t hundredthsOfMillimetre) {
   return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
 }
@@ -189,9 +204,16 @@ void PageExport::Export(bool marked) {
     MarkPageStarts(layout_, markBase_);
   }
   const std::string file = folder_ + "/" + kExportName + ".html";
-  uno::Sequence<PropertyValue> arguments(2);
+  // A document without pictures is exported as one whose pictures are left out: the office
+  // then spares the count of the document's words that its first save makes otherwise, a
+  // third of the export's time.
+  const bool pictures = HoldsPictures(document);
+  uno::Sequence<PropertyValue> arguments(pictures ? 2 : 3);
   arguments.getArray()[0] = Property("FilterName", uno::Any(rtl::OUString("HTML (StarWriter)")));
   arguments.getArray()[1] = Property("Overwrite", uno::Any(true));
+  if (!pictures) {
+    arguments.getArray()[2] = Property("FilterOptions", uno::Any(rtl::OUString("SkipImages")));
+  }
   rtl::OUString url;
   if (osl::FileBase::getFileURLFromSystemPath(ToOUString(file), url) != osl::FileBase::E_None) {
     throw CallFailure{automation::E_FAIL, "no file name for the export: " + file};
