@@ -39,8 +39,9 @@ class TDOCFolivex {
   std::string GetSavePath() const { return SavePath; }
   std::string GetFirstChar() const { return FirstChar; }
 
-  // Output naming.
-  std::string MakeOutputName(int32_t number) const;
+  // Output naming. A page's number is the start number plus the page's offset, taken in 64
+  // bits: a start number near the largest 32-bit one goes on past it instead of overflowing.
+  std::string MakeOutputName(int64_t number) const;
   std::string MakeOutputPath(const std::string& name) const;
 
   // Page location: the whole text, or page i of `pageCount`, onto the clipboard.

@@ -116,7 +116,7 @@ int TDOCFolivex::ConvertPages(const TConvertRange& range, int32_t pageCount) {
 
     CopyPage(i, pageCount);
     AddPageDocument(args.templateName, args.newTemplate, args.documentType, args.visible);
-    const std::string path = MakeOutputPath(MakeOutputName(StartPageNumber + i - 1));
+    const std::string path = MakeOutputPath(MakeOutputName(int64_t{StartPageNumber} + i - 1));
     const bool saved = ExportPage(args.fileFormat, path);
     ClosePageDocument(args.closeArgument, args.closeArgument, args.closeArgument);
     if (!saved) continue;  // 106 has been sent; no file was written for this page

@@ -7,7 +7,7 @@
 
 namespace fv::word {
 
-std::string TDOCFolivex::MakeOutputName(int32_t number) const {
+std::string TDOCFolivex::MakeOutputName(int64_t number) const {
   std::string digits = std::to_string(number);
   if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
   return FirstChar + digits + ".htm";

@@ -18,13 +18,10 @@ using progress::frmProgress;
 int TDOCFolivex::OpenDocument(const char* fileName) {
   const std::string source = fileName ? fileName : "";
 
-  // The hidden labels learn the source's folder (up to and including its last delimiter)
-  // and its name.
+  // The hidden labels name the source's folder (up to and including its last delimiter) and
+  // its name: this file's only, so that they do not grow with every file a host converts.
   const std::string::size_type cut = platform::FolderPartLength(source);
-  frmProgress->SetLabelCaption(frmProgress->lbPath,
-                               frmProgress->lbPath->Caption() + source.substr(0, cut));
-  frmProgress->SetLabelCaption(frmProgress->lbFileName,
-                               frmProgress->lbFileName->Caption() + source.substr(cut));
+  frmProgress->ShowSource(source.substr(0, cut), source.substr(cut));
   frmProgress->Refresh();
 
   automation::OpenArguments open;

@@ -78,6 +78,8 @@ TEST_F(PageLoop, OutputNumbersAndPaths) {
       {"", -5, {1, 1, 1}, {"0000-5.htm"}},
       {"", 999999, {1, 1, 2}, {"999999.htm", "1000000.htm"}},
       {"", 1234567, {1, 1, 1}, {"1234567.htm"}},
+      // Past the largest 32-bit number the names go on, written in full.
+      {"", 2147483647, {1, 1, 2}, {"2147483647.htm", "2147483648.htm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix + " " + std::to_string(c.start));
