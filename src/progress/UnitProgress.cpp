@@ -72,6 +72,11 @@ void TfrmProgress::Reset() {
   SetGaugeProgress(ggCurrent, 0);
 }
 
+void TfrmProgress::ShowSource(const std::string& folder, const std::string& name) {
+  SetLabelCaption(lbPath, kPath + folder);
+  SetLabelCaption(lbFileName, kFileName + name);
+}
+
 void TfrmProgress::FormCreate(TObject*) {
   Reset();
 }

@@ -32,6 +32,9 @@ class TfrmProgress : public TForm {
   // Any button on the window or its background starts moving the window with the mouse.
   void FormMouseDown(TObject* Sender, MouseButton Button, ShiftState Shift, int X, int Y);
   void SetLabelCaption(TLabel* label, const std::string& text);
+  // The hidden labels name the file being converted: its folder and its name, each after its
+  // label's own caption (what the labels held before goes).
+  void ShowSource(const std::string& folder, const std::string& name);
   // Cuts the value to the gauge's range; the gauge repaints when its percentage changes.
   void SetGaugeProgress(TCGauge* gauge, int value);
   // The window's colour, the gauge's background and bar, and the four labels' text; the

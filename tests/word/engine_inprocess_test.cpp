@@ -87,13 +87,15 @@ TEST_F(EngineInProcess, WindowDuringAndAfterAConversion) {
   EXPECT_FALSE(frmProgress->Visible());
   EXPECT_EQ(frmProgress->lbTotalPage->Caption(), "总页数：12");
 
-  // Whole-document mode never shows the window; the open step's labels stay.
-  range = {0, 0, 0};
-  const std::string source = Pages("b.doc", 2);
-  ASSERT_EQ(folivex.LoadFile(source.c_str(), &range), 1);
-  EXPECT_FALSE(frmProgress->Visible());
-  EXPECT_EQ(frmProgress->lbPath->Caption(), "待转换文件所在路径：" + folder.Path() + "/");
-  EXPECT_EQ(frmProgress->lbFileName->Caption(), "待转换文件名称：b.doc");
+  // Whole-document mode never shows the window; the labels name the file being converted,
+  // and only that one, however many came before.
+  for (const char* name : {"b.doc", "c.doc", "b.doc"}) {
+    range = {0, 0, 0};
+    ASSERT_EQ(folivex.LoadFile(Pages(name, 2).c_str(), &range), 1);
+    EXPECT_FALSE(frmProgress->Visible());
+    EXPECT_EQ(frmProgress->lbPath->Caption(), "待转换文件所在路径：" + folder.Path() + "/");
+    EXPECT_EQ(frmProgress->lbFileName->Caption(), std::string("待转换文件名称：") + name);
+  }
 }
 
 TEST_F(EngineInProcess, AbandonedConversionHidesTheWindow) {
