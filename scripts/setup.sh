@@ -99,7 +99,7 @@ else
   echo "setup: not root; assuming these packages are installed: ${packages[*]} qemu-user ($backports)" >&2
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIVEX_WERROR=ON
 cmake --build build -j"$(nproc)"
 
 if [ -x scripts/register-office.sh ] && [ -f build/src/automation/office/libfolivex-office.so ]; then

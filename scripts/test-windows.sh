@@ -55,7 +55,8 @@ timed_out() {
 # The toolchain is given only when the build folder is made: CMake keeps it from then on.
 toolchain=()
 [ -f "$build/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake)
-cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIVEX_WERROR=ON \
+  >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 
 # --- The DLL's tables ------------------------------------------------------------------

@@ -9,7 +9,7 @@ jobs=$(nproc)
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 cmake -S . -B build-sanitize -DFOLIVEX_SANITIZE=ON -DFOLIVEX_BUILD_OFFICE=OFF \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  -DFOLIVEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \

@@ -129,10 +129,17 @@ const char* DecodeUtf16Le(std::string_view in, std::string& out) {
 // A piece of the file's text fit for a message: short, and cut between characters.
 std::string Quote(std::string_view text) {
   constexpr size_t kShown = 60;
-  if (text.size() <= kShown) return "'" + std::string(text) + "'";
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "'" + std::string(text.substr(0, cut)) + "...'";
+  size_t cut = text.size();
+  if (text.size() > kShown) {
+    cut = kShown;
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  // Appended piece by piece: GCC 12 takes "'" + std::string(...) at -O3 for an overlapping
+  // copy (a false -Wrestrict).
+  std::string quoted = "'";
+  quoted.append(text.substr(0, cut));
+  quoted += cut < text.size() ? "...'" : "'";
+  return quoted;
 }
 
 bool IsStringType(uint32_t type) {
