@@ -248,6 +248,16 @@ TEST_F(Engine, AbandonedFileIsCleanedUpAndTheNextStartsAfresh) {
   EXPECT_EQ(host.Sequence(), Written({1, 2}));
 }
 
+// The box names the source file by its place in the source tree, whatever machine built it.
+TEST_F(Engine, TheBoxNamesTheSourceFileInTheSourceTree) {
+  scripted::FailCall("Documents.Add", 1, kFail);
+  TConvertRange range{1, 0, 0};
+  host.LoadFile(Pages("a.doc", 1).c_str(), &range);
+  ASSERT_EQ(answerer.Boxes().size(), 1u);
+  const std::string& text = answerer.Boxes()[0].text;
+  EXPECT_NE(text.find(" @ src/word/"), std::string::npos) << text;
+}
+
 TEST_F(Engine, FailedCheckShowsOneBoxAndItsStepsCode) {
   scripted::FailCall("Document.SaveAs", 1, kFail);
   TConvertRange range{1, 0, 0};
