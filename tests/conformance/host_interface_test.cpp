@@ -137,6 +137,12 @@ TEST_F(SavePath, FolderCreation) {
       {folder.Path() + kSeparator, 1, folder / "000001.htm"},
       {folder / "x/y/z", 1, folder / "x/y/z/000001.htm"},
       {folder / "x/y/z2/", 1, folder / "x/y/z2/000001.htm"},
+      // A level that exists by the time it is made (here: named twice) counts as made, as
+      // one that another process makes at the same moment does.
+      {folder.Path() + kSeparator + "new" + kSeparator + kSeparator, 1,
+       folder.Path() + kSeparator + "new" + kSeparator + kSeparator + "000001.htm"},
+      {JoinPath(JoinPath(JoinPath(folder.Path(), "a"), "."), "b"), 1,
+       JoinPath(JoinPath(JoinPath(JoinPath(folder.Path(), "a"), "."), "b"), "000001.htm")},
       {JoinPath(file, "sub"), 0, ""},
       {file, 0, ""},
       {"", 0, ""},

@@ -26,7 +26,8 @@ bool FolderExists(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0;
+  // A folder that another process made at the same moment is as good as one made here.
+  return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && FolderExists(path));
 }
 
 bool IsFolderCreationRoot(const std::string& path) {

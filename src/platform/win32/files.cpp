@@ -35,7 +35,10 @@ bool FolderExists(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) {
-  return !path.empty() && CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (path.empty()) return false;
+  // A folder that another process made at the same moment is as good as one made here.
+  return CreateDirectoryA(path.c_str(), nullptr) != 0 ||
+         (GetLastError() == ERROR_ALREADY_EXISTS && FolderExists(path));
 }
 
 bool IsFolderCreationRoot(const std::string& path) {
