@@ -85,7 +85,7 @@ int TDOCFolivex::ConvertWholeDocument() {
       platform::SendWindowMessage(HostWindow, WM_CONVERT_NOTIFY, kNotifyFileWritten,
                                   reinterpret_cast<intptr_t>(path.c_str()));
     }
-    platform::ClearClipboard();
+    if (!platform::ClearClipboard()) throw automation::Exception("The clipboard cannot be emptied");
     return saved ? 1 : 0;
   } catch (...) {
     SendError(kMinusOne);
@@ -127,7 +127,8 @@ int TDOCFolivex::ConvertPages(const TConvertRange& range, int32_t pageCount) {
 
   WordDocument->Disconnect();
   frmProgress->Hide();
-  platform::ClearClipboard();
+  // A clipboard that cannot be emptied fails the run, as any failed step does here.
+  if (!platform::ClearClipboard()) throw automation::Exception("The clipboard cannot be emptied");
   return filesWritten;
 }
 

@@ -64,7 +64,11 @@ bool TDOCFolivex::ExportPage(const Variant& fileFormat, const std::string& fileN
                        automation::wdLineStyleNone, automation::wdLineStyleNone,
                        automation::wdLineStyleNone);
   try {
-    CHECKED(CurrentSelection(App())->Paste());
+    // The paste's own result fails the step without a check box: only the calls that hand
+    // back an object are checked.
+    if (automation::Failed(CurrentSelection(App())->Paste())) {
+      throw automation::Exception("The paste failed");
+    }
   } catch (...) {
     SendError(kErrorPaste);
     platform::ClearClipboard();
@@ -135,7 +139,9 @@ void TDOCFolivex::SavePageAs(const Variant& fileFormat, const std::string& fileN
     save.saveNativePictureFormat = Variant::Bool(false);
     save.saveFormsData = Variant::Bool(false);
     save.saveAsAOCELetter = Variant::Bool(false);
-    CHECKED(PageDocument(App())->SaveAs(save));
+    if (automation::Failed(PageDocument(App())->SaveAs(save))) {
+      throw automation::Exception("The save failed");
+    }
   } catch (...) {
     SendError(kErrorSave);
     platform::ClearClipboard();
@@ -146,7 +152,10 @@ void TDOCFolivex::SavePageAs(const Variant& fileFormat, const std::string& fileN
 void TDOCFolivex::ClosePageDocument(const Variant& saveChanges, const Variant& originalFormat,
                                     const Variant& routeDocument) {
   try {
-    CHECKED(PageDocument(App())->Close(saveChanges, originalFormat, routeDocument));
+    if (automation::Failed(
+            PageDocument(App())->Close(saveChanges, originalFormat, routeDocument))) {
+      throw automation::Exception("The close failed");
+    }
   } catch (...) {
     SendError(kErrorClose);
     throw EAbort();

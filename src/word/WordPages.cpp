@@ -1,4 +1,5 @@
 // Page location: the content of the whole document or of one page onto the clipboard.
+#include "platform/clipboard.h"
 #include "word/AutomationChecks.h"
 #include "word/UnitWord.h"
 
@@ -43,11 +44,18 @@ void GoToPage(Application* app, const Variant& which, const Variant& count) {
                                       Variant::Empty(), ignored.Out()));
 }
 
+// Empties the clipboard right before a copy, whose result is not examined: a copy that fails
+// then leaves nothing to paste, never an earlier page under this page's name.
+void EmptyClipboardForCopy() {
+  if (!platform::ClearClipboard()) throw automation::Exception("The clipboard cannot be emptied");
+}
+
 }  // namespace
 
 void TDOCFolivex::CopyWholeDocument() {
   Application* app = App();
   CurrentSelection(app)->WholeStory();
+  EmptyClipboardForCopy();
   CurrentSelection(app)->Copy();
 }
 
@@ -80,6 +88,7 @@ void TDOCFolivex::CopyPage(int32_t i, int32_t pageCount) {
   ComPtr<Range> page;
   CHECKED(CHECKED_INTF(WordDocument->DefaultInterface())
               ->Range(Variant::Int(start), Variant::Int(end), page.Out()));
+  EmptyClipboardForCopy();
   CHECKED_INTF(page.Get())->Copy();
 }
 

@@ -126,6 +126,18 @@ const Sequence kSequences[] = {
      },
      1,
      {1, 3}},
+    {"CopyingFailsAtPage2",
+     1,
+     3,
+     {{"Range.Copy", 2, false}},
+     // The clipboard was emptied before the copy: nothing is pasted, not page 1 again.
+     [](const ConformanceTest& t) {
+       auto m = t.Written({1}, false);
+       m.push_back(Error(106));
+       return Sequences::With(m, t.Written({3}));
+     },
+     1,
+     {1, 3}},
     {"PastingFailsWholeDocument",
      0,
      3,
@@ -258,12 +270,48 @@ TEST_F(Engine, TheBoxNamesTheSourceFileInTheSourceTree) {
   EXPECT_NE(text.find(" @ src/word/"), std::string::npos) << text;
 }
 
-TEST_F(Engine, FailedCheckShowsOneBoxAndItsStepsCode) {
-  scripted::FailCall("Document.SaveAs", 1, kFail);
+// A clipboard that another program holds open cannot be emptied before a copy, nor at the
+// end: the file is given up rather than written from whatever the clipboard held.
+TEST_F(Engine, AClipboardThatCannotBeEmptiedGivesTheFileUp) {
+  ASSERT_TRUE(host.HoldClipboard());
   TConvertRange range{1, 0, 0};
-  host.LoadFile(Pages("a.doc", 2).c_str(), &range);
-  EXPECT_EQ(answerer.Boxes().size(), 1u);
-  EXPECT_EQ(host.Sequence(), std::vector<Message>{Error(105)});
+  EXPECT_EQ(host.LoadFile(Pages("a.doc", 2).c_str(), &range), 0);
+  range = {0, 0, 0};
+  host.ClearMessages();
+  EXPECT_EQ(host.LoadFile(Pages("b.doc", 2).c_str(), &range), 0);
+  // The release cannot empty it either: 102 follows.
+  EXPECT_EQ(host.Sequence(), (std::vector<Message>{Error(kMinus1), Error(102)}));
+  host.ReleaseClipboard();
+  EXPECT_TRUE(ListFiles(out).empty());
+}
+
+// A refused paste, save or close fails its step with its code and no check box; a failed call
+// that hands back an object asks first.
+TEST_F(Engine, OnlyCallsThatHandBackAnObjectShowACheckBox) {
+  const struct {
+    const char* call;
+    size_t boxes;
+    uint32_t code;
+  } cases[] = {
+      {"Selection.Paste", 0, 106},
+      {"Document.SaveAs", 0, 105},
+      {"Document.Close", 0, 108},
+      {"Documents.Add", 1, 0},  // the file is given up after the box, without a code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    scripted::Reset();
+    const size_t before = answerer.Boxes().size();
+    host.ClearMessages();
+    scripted::FailCall(c.call, 1, kFail);
+    TConvertRange range{1, 0, 0};
+    host.LoadFile(Pages("a.doc", 1).c_str(), &range);
+    EXPECT_EQ(answerer.Boxes().size() - before, c.boxes);
+    const auto sent = host.Sequence();
+    if (c.code != 0) {
+      EXPECT_NE(std::find(sent.begin(), sent.end(), Error(c.code)), sent.end());
+    }
+  }
 }
 
 TEST_F(Engine, PathIsValidOnlyDuringTheMessage) {

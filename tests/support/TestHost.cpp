@@ -182,4 +182,12 @@ MessageBoxAnswerer::~MessageBoxAnswerer() {
 
 #endif
 
+bool TestHost::HoldClipboard() {
+  return OpenClipboard(window_) != 0;
+}
+
+void TestHost::ReleaseClipboard() {
+  CloseClipboard();
+}
+
 }  // namespace fv::testing

@@ -46,6 +46,10 @@ class TestHost {
   bool Loaded() const { return handle_ != nullptr; }
 
   HWND Window() const { return window_; }
+  // Opens the clipboard and keeps it open, as another program may (true when it could), or
+  // closes it again.
+  bool HoldClipboard();
+  void ReleaseClipboard();
   const std::vector<Message>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
   // Messages with lParam of WM_CONVERT_NOTIFY 0 replaced by 0, for comparing sequences.
