@@ -210,12 +210,4 @@ MessageBoxAnswerer::~MessageBoxAnswerer() {
   t_hook = nullptr;
 }
 
-bool TestHost::HoldClipboard() {
-  return OpenClipboard(window_) != 0;
-}
-
-void TestHost::ReleaseClipboard() {
-  CloseClipboard();
-}
-
 }  // namespace fv::testing
