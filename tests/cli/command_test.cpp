@@ -252,6 +252,16 @@ TEST_F(CommandTest, MissingAndPdfInputsAreReportedByName) {
   EXPECT_EQ(objects[0]["files"], json::array());
 }
 
+// A name that is no UTF-8 (a file named in another encoding) still gives valid JSON, with a
+// replacement character where the bytes make no text.
+TEST_F(CommandTest, JsonOfANameThatIsNoUtf8IsStillJson) {
+  const auto result = Convert({"--json", "-o", "out", "caf\xe9.doc"});
+  const auto objects = JsonLines(result);
+  ASSERT_EQ(objects.size(), 1u) << result.out;
+  EXPECT_EQ(objects[0]["outcome"], "missing");
+  EXPECT_EQ(objects[0]["input"], "caf\xef\xbf\xbd.doc");
+}
+
 TEST_F(CommandTest, AnInputsKindDependsOnItsOwnNameOnly) {
   // A loaded library takes every file after a Word document for one: the command must not
   // let the text file after the document be converted, nor the one after the PDF.

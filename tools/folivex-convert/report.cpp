@@ -1,11 +1,17 @@
 #include "report.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "explain.h"
 
 namespace fvc {
 namespace {
+
+// Ordered: the fields stay in the order a reader meets them.
+using Json = nlohmann::ordered_json;
 
 std::string Seconds(double seconds) {
   char text[32];
@@ -13,26 +19,19 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-std::string JsonSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  return text;
-}
-
 std::string Plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::string JsonHead(const char* type, const InputPlan& plan) {
-  return std::string("{\"type\":\"") + type + "\",\"index\":" + std::to_string(plan.index) +
-         ",\"input\":" + JsonString(plan.input);
+// The fields every JSON line begins with.
+Json JsonHead(const char* type, const InputPlan& plan) {
+  return Json{{"type", type}, {"index", plan.index}, {"input", plan.input}};
 }
 
-template <class T, class F>
-std::string JsonArray(const std::vector<T>& items, F format) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + format(items[i]);
-  return out + "]";
+// One JSON object a line. Text that is no UTF-8 (a file name in another encoding) is written
+// with replacement characters rather than not at all.
+std::string JsonLine(const Json& object) {
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string NotifyMeaning(uint32_t code) {
@@ -84,38 +83,6 @@ std::string PageList(const std::vector<int32_t>& pages) {
   return out;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 void Report::Started(const InputPlan& plan) {
   if (options_.json || !Verbose()) return;
   Line(Stream::Err, plan.input + ": converting " + ModeText(options_) + " into " + plan.folder +
@@ -126,23 +93,23 @@ void Report::Started(const InputPlan& plan) {
 void Report::Message(const InputPlan& plan, const MessageRecord& record) {
   const bool notify = record.message == WM_CONVERT_NOTIFY;
   if (options_.json) {
-    std::string line = JsonHead("message", plan) + ",\"message\":\"" +
-                       (notify ? "WM_CONVERT_NOTIFY" : "WM_CONVERT_ERROR") +
-                       "\",\"number\":" + std::to_string(record.message) +
-                       ",\"code\":" + CodeText(record.code);
+    Json line = JsonHead("message", plan);
+    line["message"] = notify ? "WM_CONVERT_NOTIFY" : "WM_CONVERT_ERROR";
+    line["number"] = record.message;
+    line["code"] = static_cast<int32_t>(record.code);
     if (notify) {
-      line += ",\"meaning\":" + JsonString(NotifyMeaning(record.code));
+      line["meaning"] = NotifyMeaning(record.code);
       if (record.code == 0) {
-        line += ",\"path\":" + JsonString(record.path) +
-                ",\"written\":" + (record.written ? "true" : "false");
-        if (record.page) line += ",\"page\":" + std::to_string(*record.page);
+        line["path"] = record.path;
+        line["written"] = record.written;
+        if (record.page) line["page"] = *record.page;
       }
     } else {
       const Explanation explanation = ExplainError(record.code);
-      line += ",\"meaning\":" + JsonString(explanation.meaning) +
-              ",\"advice\":" + JsonString(explanation.advice);
+      line["meaning"] = explanation.meaning;
+      line["advice"] = explanation.advice;
     }
-    Line(Stream::Out, line + "}");
+    Line(Stream::Out, JsonLine(line));
     return;
   }
 
@@ -166,8 +133,11 @@ void Report::Message(const InputPlan& plan, const MessageRecord& record) {
 
 void Report::Check(const InputPlan& plan, const std::string& caption, const std::string& text) {
   if (options_.json) {
-    Line(Stream::Out, JsonHead("check", plan) + ",\"caption\":" + JsonString(caption) +
-                          ",\"text\":" + JsonString(text) + ",\"answer\":\"yes\"}");
+    Json line = JsonHead("check", plan);
+    line["caption"] = caption;
+    line["text"] = text;
+    line["answer"] = "yes";
+    Line(Stream::Out, JsonLine(line));
     return;
   }
   // The box's last line asks for an answer that the command gives itself.
@@ -178,23 +148,25 @@ void Report::Check(const InputPlan& plan, const std::string& caption, const std:
 
 void Report::Finished(const InputPlan& plan, const InputResult& result) {
   if (options_.json) {
-    std::string line = JsonHead("input", plan) + ",\"outcome\":\"" + OutcomeName(result.outcome) +
-                       "\",\"why\":" + JsonString(result.why) + ",\"result\":" +
-                       (result.result ? std::to_string(*result.result) : std::string("null"));
-    if (result.result) {
-      line += ",\"range\":{\"PerPage\":" + std::to_string(result.range.PerPage) +
-              ",\"FromPage\":" + std::to_string(result.range.FromPage) +
-              ",\"ToPage\":" + std::to_string(result.range.ToPage) + "}";
-    } else {
-      line += ",\"range\":null";
-    }
-    line += ",\"folder\":" + JsonString(plan.folder) + ",\"prefix\":" + JsonString(plan.prefix) +
-            ",\"files\":" + JsonArray(result.files, JsonString) +
-            ",\"pages\":" + JsonArray(result.pages, [](int32_t p) { return std::to_string(p); }) +
-            ",\"missing_files\":" + JsonArray(result.missingFiles, JsonString) +
-            ",\"errors\":" + JsonArray(result.errors, CodeText) +
-            ",\"seconds\":" + JsonSeconds(result.seconds) + "}";
-    Line(Stream::Out, line);
+    Json line = JsonHead("input", plan);
+    line["outcome"] = OutcomeName(result.outcome);
+    line["why"] = result.why;
+    line["result"] = result.result ? Json(*result.result) : Json(nullptr);
+    line["range"] = result.result ? Json{{"PerPage", result.range.PerPage},
+                                         {"FromPage", result.range.FromPage},
+                                         {"ToPage", result.range.ToPage}}
+                                  : Json(nullptr);
+    line["folder"] = plan.folder;
+    line["prefix"] = plan.prefix;
+    line["files"] = result.files;
+    line["pages"] = result.pages;
+    line["missing_files"] = result.missingFiles;
+    std::vector<int32_t> errors;
+    for (uint32_t code : result.errors) errors.push_back(static_cast<int32_t>(code));
+    line["errors"] = errors;
+    // Milliseconds are what a timing of a whole conversion can tell.
+    line["seconds"] = std::round(result.seconds * 1000) / 1000;
+    Line(Stream::Out, JsonLine(line));
     return;
   }
 

@@ -81,7 +81,5 @@ class Report {
 
 // "1-3, 5, 7-8" for a sorted list of pages.
 std::string PageList(const std::vector<int32_t>& pages);
-// A JSON string literal.
-std::string JsonString(const std::string& text);
 
 }  // namespace fvc
