@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "Captured.h"
 #include "XServer.h"
@@ -33,6 +37,27 @@ TEST(LibraryWithoutDisplay, LoadsAndUnloadsSilently) {
   const std::string printed = Captured([&] { worked = LoadStyleUnload(); });
   EXPECT_TRUE(worked) << dlerror();
   EXPECT_EQ(printed, "");
+}
+
+// A host that exits without unloading the library (as a program that loads it through
+// ctypes does) ends cleanly: the library is torn down after the process's static objects,
+// which it must not use then. The sanitizer build sees a use of freed memory.
+TEST(LibraryWithoutDisplay, AHostThatExitsWithoutUnloadingItEndsCleanly) {
+  unsetenv("DISPLAY");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    void* library = dlopen(FOLIVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto style = library
+                     ? reinterpret_cast<SetProgressStyle>(dlsym(library, "FV_Set_Progress_Style"))
+                     : nullptr;
+    if (style) style(0x0000FF, 0xFFFFFF, 0xFF0000, 0x000000);
+    std::exit(style ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LibraryOnADisplay, LoadingAndUnloadingPutsNothingOnTheDesktop) {

@@ -105,21 +105,31 @@ PixelSize CellSize(std::string_view text, int height) {
 
 class X11PopupWindow;
 
-std::vector<X11PopupWindow*>& LiveWindows() {
-  static std::vector<X11PopupWindow*> windows;
-  return windows;
+// The windows that exist, made with the first window and freed with the last. A plain
+// pointer, not a static list: a host that exits without unloading the library tears the
+// library down after the static objects are gone, and a static list would be gone by then.
+std::vector<X11PopupWindow*>* g_liveWindows = nullptr;
+
+bool IsLive(const X11PopupWindow* window) {
+  return g_liveWindows &&
+         std::find(g_liveWindows->begin(), g_liveWindows->end(), window) != g_liveWindows->end();
 }
 
 class X11PopupWindow final : public NativeWindow {
  public:
   X11PopupWindow(const PopupWindowOptions& options, NativeWindowClient& client)
       : options_(options), client_(client) {
-    LiveWindows().push_back(this);
+    if (!g_liveWindows) g_liveWindows = new std::vector<X11PopupWindow*>();
+    g_liveWindows->push_back(this);
   }
 
   ~X11PopupWindow() override {
-    auto& live = LiveWindows();
+    auto& live = *g_liveWindows;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty()) {
+      delete g_liveWindows;
+      g_liveWindows = nullptr;
+    }
     if (!display_) return;
     {
       // On a lost connection Xlib drops these requests and only frees its own memory.
@@ -448,10 +458,10 @@ std::unique_ptr<NativeWindow> CreatePopupWindow(const PopupWindowOptions& option
 
 void DispatchWindowEvents() {
   // A handler may destroy a window: walk a copy and skip the ones that are gone.
-  const std::vector<X11PopupWindow*> windows = LiveWindows();
+  if (!g_liveWindows) return;
+  const std::vector<X11PopupWindow*> windows = *g_liveWindows;
   for (X11PopupWindow* window : windows) {
-    const auto& live = LiveWindows();
-    if (std::find(live.begin(), live.end(), window) != live.end()) window->DispatchEvents();
+    if (IsLive(window)) window->DispatchEvents();
   }
 }
 
