@@ -8,7 +8,7 @@ namespace fv::automation {
 TWordApplication::~TWordApplication() {
   try {
     Disconnect();
-  } catch (const Exception&) {
+  } catch (...) {
     // Freeing goes on: the refusal has been reported by whoever disconnected before.
   }
 }

@@ -42,23 +42,29 @@ TDOCFolivex::TDOCFolivex(platform::WindowHandle hostWindow)
 }
 
 TDOCFolivex::~TDOCFolivex() {
+  // Nothing leaves a destructor: a host window procedure that throws while it is told of
+  // the release, or a failed allocation, would end the host.
   try {
-    if (!platform::ClearClipboard()) throw Exception("The clipboard cannot be emptied");
-    // Only a connected wrapper is asked: asking through an unconnected one would start the
-    // word processor just to end it.
-    if (WordApplication && WordApplication->Connected()) {
-      const auto hr = WordApplication->DefaultInterface()->Quit(
-          Variant::Omitted(), Variant::Omitted(), Variant::Omitted());
-      if (automation::Failed(hr)) throw Exception("The word processor did not quit");
-    }
-    if (WordApplication) WordApplication->Disconnect();
-  } catch (const Exception&) {
-    SendError(kErrorRelease);
     try {
+      if (!platform::ClearClipboard()) throw Exception("The clipboard cannot be emptied");
+      // Only a connected wrapper is asked: asking through an unconnected one would start the
+      // word processor just to end it.
+      if (WordApplication && WordApplication->Connected()) {
+        const auto hr = WordApplication->DefaultInterface()->Quit(
+            Variant::Omitted(), Variant::Omitted(), Variant::Omitted());
+        if (automation::Failed(hr)) throw Exception("The word processor did not quit");
+      }
       if (WordApplication) WordApplication->Disconnect();
     } catch (const Exception&) {
-      // Reported above; freeing goes on.
+      SendError(kErrorRelease);
     }
+  } catch (...) {
+    // Reported where it could be; freeing goes on.
+  }
+  try {
+    if (WordApplication) WordApplication->Disconnect();
+  } catch (...) {
+    // Reported above; freeing goes on.
   }
   WordApplication.reset();
   WordDocument.reset();

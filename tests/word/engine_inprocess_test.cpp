@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "ScriptedServer.h"
 #include "TestHost.h"
@@ -39,9 +40,12 @@ class EngineInProcess : public ::testing::Test {
     return folder.Write(name, content);
   }
 
-  // The gauge's value each time a file is announced.
+  // The gauge's value each time a file is announced; throws for a code in `throwOn`.
   static LRESULT Record(HWND w, UINT message, WPARAM wParam, LPARAM) {
     auto* self = static_cast<EngineInProcess*>(fvw_GetWindowData(w));
+    if (message == WM_CONVERT_ERROR && wParam == self->throwOn) {
+      throw std::runtime_error("the host's window procedure failed");
+    }
     if (message == WM_CONVERT_NOTIFY && wParam == 0) {
       self->gauge.push_back(frmProgress->ggCurrent->Progress());
     }
@@ -52,6 +56,7 @@ class EngineInProcess : public ::testing::Test {
   controller::TFolivex folivex;
   HWND window;
   std::vector<int> gauge;
+  WPARAM throwOn = 0;
 };
 
 TEST_F(EngineInProcess, GaugeShowsTheShareOfTheRangeStarted) {
@@ -96,6 +101,17 @@ TEST_F(EngineInProcess, WindowDuringAndAfterAConversion) {
     EXPECT_EQ(frmProgress->lbPath->Caption(), "待转换文件所在路径：" + folder.Path() + "/");
     EXPECT_EQ(frmProgress->lbFileName->Caption(), std::string("待转换文件名称：") + name);
   }
+}
+
+// A host window procedure that throws while it is told of a failed release (102, the
+// word processor did not quit): the release goes on and the exception stays inside the
+// library, where it would otherwise end the host from a destructor.
+TEST_F(EngineInProcess, AnExceptionWhileReleasingStaysInside) {
+  scripted::FailCall("Application.Quit", 1, static_cast<int32_t>(0x80004005));
+  throwOn = 102;
+  TConvertRange range{1, 0, 0};
+  EXPECT_EQ(folivex.LoadFile(Pages("a.doc", 1).c_str(), &range), 1);
+  EXPECT_FALSE(folivex.DocEngine);
 }
 
 TEST_F(EngineInProcess, AbandonedConversionHidesTheWindow) {
