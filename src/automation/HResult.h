@@ -31,6 +31,11 @@ constexpr HRESULT RPC_E_SERVERDIED = static_cast<HRESULT>(0x80010007);
 constexpr HRESULT RPC_E_CALL_REJECTED = static_cast<HRESULT>(0x80010001);
 constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = static_cast<HRESULT>(0x800706BA);
 constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011F);
+// Why the office server's word processor refused to open a document (interface-specific
+// codes of the server's own; the system message table has their texts).
+constexpr HRESULT FV_E_PASSWORD_PROTECTED = static_cast<HRESULT>(0x80041001);
+constexpr HRESULT FV_E_DAMAGED_DOCUMENT = static_cast<HRESULT>(0x80041002);
+constexpr HRESULT FV_E_NOT_A_DOCUMENT = static_cast<HRESULT>(0x80041003);
 
 constexpr bool Succeeded(HRESULT hr) {
   return hr >= 0;

@@ -309,14 +309,22 @@ TEST_F(OfficeConversionTest, AnOfficeKilledWhileConvertingEndsTheFile) {
 }
 
 TEST_F(OfficeConversionTest, DocumentsThatCannotBeReadFailWithinSecondsWritingNothing) {
-  for (const char* name : {"password.doc", "truncated.docx"}) {
+  // The check box names the call and the office's reason.
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"password.doc", "The document is protected by a password."},
+               {"truncated.docx", "The document is damaged."}};
+  for (const auto& d : cases) {
     MessageBoxAnswerer boxes(IDYES);
     host_.ClearMessages();
     const auto started = Clock::now();
-    EXPECT_EQ(Convert(Fixture(name), {1, 0, 0}), 0) << name;
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30)) << name;
-    EXPECT_TRUE(PageFiles().empty()) << name;
-    EXPECT_TRUE(ReportedAFailedCall(boxes, "Open(")) << name << "\n" << Describe(host_.Messages());
+    EXPECT_EQ(Convert(Fixture(d.name), {1, 0, 0}), 0) << d.name;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30)) << d.name;
+    EXPECT_TRUE(PageFiles().empty()) << d.name;
+    EXPECT_TRUE(ReportedAFailedCall(boxes, "Open(")) << d.name << "\n"
+                                                     << Describe(host_.Messages());
+    EXPECT_TRUE(ReportedAFailedCall(boxes, d.reason)) << d.name;
   }
 }
 

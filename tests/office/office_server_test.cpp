@@ -260,12 +260,17 @@ TEST_F(OfficeServerTest, ACopyThatFailsLeavesNothingToPaste) {
 
 TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
   auto app = Start();
-  for (const std::string& path : {Fixture("password.doc"), Fixture("truncated.docx"),
-                                  OfficeTempFolder() + "/no-such-file.doc"}) {
+  const struct {
+    std::string path;
+    HRESULT result;  // why the office refused it
+  } cases[] = {{Fixture("password.doc"), FV_E_PASSWORD_PROTECTED},
+               {Fixture("truncated.docx"), FV_E_DAMAGED_DOCUMENT},
+               {OfficeTempFolder() + "/no-such-file.doc", DISP_E_EXCEPTION}};
+  for (const auto& [path, result] : cases) {
     const auto started = Clock::now();
     HRESULT hr;
     auto document = Open(app.Get(), path, &hr);
-    EXPECT_TRUE(Failed(hr)) << path;
+    EXPECT_EQ(hr, result) << path;
     EXPECT_FALSE(document) << path;
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(20)) << path;
     HRESULT item;

@@ -130,7 +130,12 @@ LRESULT Converter::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 int Converter::AnswerCheck(const char* text, const char* caption, UINT, void* context) {
   auto* self = static_cast<Converter*>(context);
-  if (self->plan_) self->report_.Check(*self->plan_, caption ? caption : "", text ? text : "");
+  const std::string box = text ? text : "";
+  if (self->plan_) self->report_.Check(*self->plan_, caption ? caption : "", box);
+  // The box's first line ends with the system's text of the failure, after "': ".
+  const std::string first = box.substr(0, box.find_first_of("\r\n"));
+  const auto reason = first.rfind("': ");
+  if (reason != std::string::npos) self->failedCall_ = first.substr(reason + 3);
   return IDYES;
 }
 
@@ -220,6 +225,7 @@ InputResult Converter::Convert(std::size_t index) {
   plan_ = &plan;
   result_ = &result;
   finished_ = messaged_ = false;
+  failedCall_.clear();
   std::string error;
   if (!PrepareLibrary(absoluteInput, error)) {
     plan_ = nullptr;
@@ -254,6 +260,9 @@ InputResult Converter::Convert(std::size_t index) {
   } else if (!result.errors.empty()) {
     const uint32_t first = result.errors.front();
     result.why = "error " + CodeText(first) + ": " + ExplainError(first).meaning;
+  } else if (!messaged_ && !failedCall_.empty()) {
+    // A failed call gave the file up; the word processor's own reason says why.
+    result.why = "the library gave up after a failed call: " + failedCall_;
   } else if (!messaged_) {
     result.why =
         "the library gave up without a message: the word processor may have refused "

@@ -73,6 +73,7 @@ class Converter {
   InputResult* result_ = nullptr;
   bool finished_ = false;
   bool messaged_ = false;
+  std::string failedCall_;  // the reason of the input's last failed call, from its check box
 };
 
 }  // namespace fvc

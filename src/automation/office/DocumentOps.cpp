@@ -6,6 +6,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <osl/file.hxx>
@@ -39,6 +40,21 @@ void CloseComponent(const Reference<uno::XInterface>& component) {
   }
   Reference<css::lang::XComponent> disposable(component, UNO_QUERY);
   if (disposable.is()) disposable->dispose();
+}
+
+// Why a load failed, from what the office asked for: a password, a repair, a filter for a
+// file it does not know; else the file is no document it can read.
+HRESULT RefusalResult(Refused refused) {
+  switch (refused) {
+    case Refused::Password:
+      return FV_E_PASSWORD_PROTECTED;
+    case Refused::Repair:
+      return FV_E_DAMAGED_DOCUMENT;
+    case Refused::Filter:
+    case Refused::Nothing:
+      break;
+  }
+  return FV_E_NOT_A_DOCUMENT;
 }
 
 }  // namespace
@@ -77,18 +93,28 @@ LocalOps::Opened LocalOps::Open(const std::string& path) {
   a[1] = Property("ReadOnly", uno::Any(true));
   a[2] = Property("MacroExecutionMode", uno::Any(css::document::MacroExecMode::NEVER_EXECUTE));
   a[3] = Property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE));
-  a[4] = Property("InteractionHandler", uno::Any(NewRefusingInteractionHandler()));
+  auto refused = std::make_shared<Refused>(Refused::Nothing);
+  a[4] = Property("InteractionHandler", uno::Any(NewRefusingInteractionHandler(refused)));
   a[5] = Property("Silent", uno::Any(true));
   Reference<css::frame::XComponentLoader> loader(css::frame::Desktop::create(context_),
                                                  UNO_QUERY_THROW);
-  auto component = loader->loadComponentFromURL(url, "_blank", 0, arguments);
-  if (!component.is()) throw CallFailure{DISP_E_EXCEPTION, "the office could not open " + path};
+  Reference<css::lang::XComponent> component;
+  try {
+    component = loader->loadComponentFromURL(url, "_blank", 0, arguments);
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const css::uno::Exception& e) {
+    // What the office asked for tells why it gave up; its own words go with it.
+    throw CallFailure{RefusalResult(*refused), path + ": " + ToUtf8(e.Message)};
+  }
+  if (!component.is())
+    throw CallFailure{RefusalResult(*refused), "the office could not open " + path};
   Entry entry;
   entry.document.set(component, UNO_QUERY);
   Reference<css::frame::XModel> model(component, UNO_QUERY);
   if (!entry.document.is() || !model.is() || !model->getCurrentController().is()) {
     CloseComponent(component);
-    throw CallFailure{DISP_E_EXCEPTION, path + " is not a text document"};
+    throw CallFailure{FV_E_NOT_A_DOCUMENT, path + " is not a text document"};
   }
   entry.layout = std::make_unique<PageLayout>(entry.document, model->getCurrentController());
   entry.pages = std::make_unique<PageExport>(*entry.layout, path);

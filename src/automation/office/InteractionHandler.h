@@ -5,8 +5,15 @@
 
 #include <com/sun/star/task/XInteractionHandler.hpp>
 
+#include <memory>
+
 namespace fv::office {
 
-css::uno::Reference<css::task::XInteractionHandler> NewRefusingInteractionHandler();
+// What the office asked for and was refused, so that a failed load can say why.
+enum class Refused { Nothing, Password, Repair, Filter };
+
+// Refuses every request, and records in `refused` the kind of the last one.
+css::uno::Reference<css::task::XInteractionHandler> NewRefusingInteractionHandler(
+    std::shared_ptr<Refused> refused);
 
 }  // namespace fv::office

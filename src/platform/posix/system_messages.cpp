@@ -38,6 +38,9 @@ constexpr Entry kTable[] = {
     {0x80010108u, "The object invoked has disconnected from its clients.\r\n"},
     {0x8001011Fu, "This operation returned because the timeout period expired.\r\n"},
     {0x800706BAu, "The RPC server is unavailable.\r\n"},
+    {0x80041001u, "The document is protected by a password.\r\n"},
+    {0x80041002u, "The document is damaged.\r\n"},
+    {0x80041003u, "The file is not a document the word processor can read.\r\n"},
 };
 
 }  // namespace
