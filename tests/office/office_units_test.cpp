@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "automation/office/AgentProtocol.h"
 #include "automation/office/CallFailure.h"
@@ -12,6 +14,7 @@
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
+#include "automation/office/UnoConnection.h"
 
 namespace fv::office {
 namespace {
@@ -163,6 +166,25 @@ TEST(OfficeProcessTest, NamesThePipeFilesTheOfficeMakes) {
   EXPECT_EQ(files[0], prefix + "t7");
   EXPECT_EQ(files[1], prefix + "SingleOfficeIPC_7bac860d319f07eba98cf8e1ea682cd");
   EXPECT_EQ(FileUrl("/a b/c%"), "file:///a%20b/c%25");
+}
+
+// A write to a pipe whose reader is gone raises SIGPIPE, which ends a process: the bridge's
+// writes to an office that died must not end the host. Threads started meanwhile (the
+// bridge's) keep the signal blocked.
+TEST(OfficePipeSignal, AWriteToAPipeWithoutReaderEndsNothing) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  {
+    const PipeSignalBlocked blocked;
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    std::thread([&] { EXPECT_EQ(write(ends[1], "y", 1), -1); }).join();
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  close(ends[1]);
 }
 
 TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {

@@ -105,6 +105,7 @@ HRESULT OfficeSession::Call(std::chrono::milliseconds limit, const std::function
   HRESULT hr = S_OK;
   bool disposed = false;
   {
+    const PipeSignalBlocked blocked;  // a write to a dead office's pipe
     ArmedDeadline deadline(limit, [this] {
       timedOut_ = true;
       KillOffice();

@@ -60,8 +60,34 @@ Reference<css::uno::XComponentContext> LocalContext() {
   return *context;
 }
 
+PipeSignalBlocked::PipeSignalBlocked() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  sigset_t pending;
+  sigpending(&pending);
+  pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+}
+
+PipeSignalBlocked::~PipeSignalBlocked() {
+  sigset_t pending;
+  sigpending(&pending);
+  if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
 std::unique_ptr<UnoConnection> UnoConnection::Open(const std::string& pipe) {
   const auto local = LocalContext();
+  // The bridge's threads write to the office's pipe: one that writes after the office died
+  // would get SIGPIPE, which ends a process. They inherit this thread's blocked signals.
+  const PipeSignalBlocked blocked;
   auto connection =
       css::connection::Connector::create(local)->connect("pipe,name=" + ToOUString(pipe));
   std::unique_ptr<UnoConnection> c(new UnoConnection);

@@ -5,6 +5,8 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <signal.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -45,6 +47,20 @@ class UnoConnection {
   uno::Reference<css::bridge::XBridge> bridge_;
   uno::Reference<uno::XComponentContext> context_;
   uno::Reference<css::frame::XDesktop2> desktop_;
+};
+
+// Blocks SIGPIPE in this thread for the object's life, and drops one that a write to a pipe
+// whose reader is gone raised meanwhile: a dead office must not end the host.
+class PipeSignalBlocked {
+ public:
+  PipeSignalBlocked();
+  ~PipeSignalBlocked();
+  PipeSignalBlocked(const PipeSignalBlocked&) = delete;
+  PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+  bool pendingBefore_ = false;
 };
 
 // The process listening on a pipe of this user (found through the socket's owner), or -1.
