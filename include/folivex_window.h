@@ -48,6 +48,13 @@ void fvw_SetMessageBoxHook(fvw_MessageBoxHook hook, void* context);
  * box written to stderr. It never waits for an answer that cannot come. */
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT flags);
 
+/* A failure that the library reports without a message box (a refused paste, save or close,
+ * whose code reaches the host window all the same): its text, for a host that wants to tell
+ * why. Without a hook nothing is done with it. */
+typedef void (*fvw_FailureHook)(const char* text, void* context);
+void fvw_SetFailureHook(fvw_FailureHook hook, void* context);
+void fvw_ReportFailure(const char* text);
+
 /* Clipboard: one slot shared by everyone in the process, holding one object at a time.
  * OpenClipboard fails while another owner holds it open. */
 int OpenClipboard(HWND owner);

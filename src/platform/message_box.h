@@ -13,4 +13,8 @@ inline constexpr int kAnswerCancel = 2;
 // Shows a message box with no owner and returns the button pressed (6, 7 or 2).
 int ShowMessageBox(const std::string& caption, const std::string& text, uint32_t flags);
 
+// Hands the text of a failure that shows no box to whoever wants it (on POSIX a host's hook
+// of the windowing services; on Windows a debugger's output).
+void ReportFailure(const std::string& text);
+
 }  // namespace fv::platform

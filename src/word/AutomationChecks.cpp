@@ -23,22 +23,34 @@ const char* OrEmpty(const char* text) {
   return text ? text : "";
 }
 
+// "'call': the system's text @ file/line", or the code where the system has no text.
+std::string FailedCallText(HRESULT hr, const char* callText, const std::string& file, int line) {
+  if (auto system = platform::SystemMessageText(hr)) {
+    return Format("'%s': %s @ %s/%d", OrEmpty(callText), system->c_str(), file.c_str(), line);
+  }
+  return Format("(%s) Error: %lX (%ld) @ %s/%d", OrEmpty(callText),
+                static_cast<unsigned long>(static_cast<uint32_t>(hr)), static_cast<long>(hr),
+                file.c_str(), line);
+}
+
 }  // namespace
 
 HRESULT CheckResult(HRESULT hr, const char* callText, const char* sourceFile, int line) {
   if (hr >= 0) return hr;
   const std::string file = Format("%s", OrEmpty(sourceFile));
-  std::string text;
-  if (auto system = platform::SystemMessageText(hr)) {
-    text = Format("'%s': %s @ %s/%d", OrEmpty(callText), system->c_str(), file.c_str(), line);
-  } else {
-    text = Format("(%s) Error: %lX (%ld) @ %s/%d", OrEmpty(callText),
-                  static_cast<unsigned long>(static_cast<uint32_t>(hr)), static_cast<long>(hr),
-                  file.c_str(), line);
-  }
+  const std::string text = FailedCallText(hr, callText, file, line);
   const int answer = PromptCheckFailure("HRCHECK: ", text.c_str());
   if (answer == platform::kAnswerCancel) platform::BreakIntoDebugger();
   RaiseAutomationFailure(text, hr, file);
+}
+
+HRESULT StepResult(HRESULT hr, const char* callText, const char* sourceFile, int line) {
+  if (hr >= 0) return hr;
+  std::string text = FailedCallText(hr, callText, Format("%s", OrEmpty(sourceFile)), line);
+  // The system's texts end with a line break.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  platform::ReportFailure(text);
+  throw automation::Exception(text);
 }
 
 int ReportFailedAssertion(const char* condition, const char* sourceFile, int line) {

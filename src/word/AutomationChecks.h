@@ -18,6 +18,10 @@ inline constexpr unsigned kCheckBoxFlags = 0x2023;  // Yes/No/Cancel, question, 
 // call with EOleException (Cancel first breaks into an attached debugger): going on
 // through a call that failed is not sound.
 HRESULT CheckResult(HRESULT hr, const char* callText, const char* sourceFile, int line);
+// For a call whose own failure fails its step without a box (the paste, the save, the close:
+// the step's code tells the host): returns `hr` when it is a success code; otherwise hands the
+// call's text and the failure's to the platform's failure report and raises Exception.
+HRESULT StepResult(HRESULT hr, const char* callText, const char* sourceFile, int line);
 // Asks the user about a failed condition; every answer raises EOleException with E_FAIL.
 int ReportFailedAssertion(const char* condition, const char* sourceFile, int line);
 // Shows the check's box and returns the answer: 6 Yes, 7 No, 2 Cancel.
@@ -38,3 +42,5 @@ T* CheckInterface(T* p, const char* sourceFile, int line) {
 #define CHECKED(call) ::fv::word::CheckResult((call), #call, __FILE__, __LINE__)
 // A checked interface: CHECKED_INTF(ptr.Get()) raises when the pointer is null.
 #define CHECKED_INTF(p) ::fv::word::CheckInterface((p), __FILE__, __LINE__)
+// A step's own call: STEP_RESULT(document->SaveAs(save)) fails the step without a box.
+#define STEP_RESULT(call) ::fv::word::StepResult((call), #call, __FILE__, __LINE__)

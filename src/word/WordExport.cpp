@@ -66,9 +66,7 @@ bool TDOCFolivex::ExportPage(const Variant& fileFormat, const std::string& fileN
   try {
     // The paste's own result fails the step without a check box: only the calls that hand
     // back an object are checked.
-    if (automation::Failed(CurrentSelection(App())->Paste())) {
-      throw automation::Exception("The paste failed");
-    }
+    STEP_RESULT(CurrentSelection(App())->Paste());
   } catch (...) {
     SendError(kErrorPaste);
     platform::ClearClipboard();
@@ -139,9 +137,7 @@ void TDOCFolivex::SavePageAs(const Variant& fileFormat, const std::string& fileN
     save.saveNativePictureFormat = Variant::Bool(false);
     save.saveFormsData = Variant::Bool(false);
     save.saveAsAOCELetter = Variant::Bool(false);
-    if (automation::Failed(PageDocument(App())->SaveAs(save))) {
-      throw automation::Exception("The save failed");
-    }
+    STEP_RESULT(PageDocument(App())->SaveAs(save));
   } catch (...) {
     SendError(kErrorSave);
     platform::ClearClipboard();
@@ -152,10 +148,7 @@ void TDOCFolivex::SavePageAs(const Variant& fileFormat, const std::string& fileN
 void TDOCFolivex::ClosePageDocument(const Variant& saveChanges, const Variant& originalFormat,
                                     const Variant& routeDocument) {
   try {
-    if (automation::Failed(
-            PageDocument(App())->Close(saveChanges, originalFormat, routeDocument))) {
-      throw automation::Exception("The close failed");
-    }
+    STEP_RESULT(PageDocument(App())->Close(saveChanges, originalFormat, routeDocument));
   } catch (...) {
     SendError(kErrorClose);
     throw EAbort();

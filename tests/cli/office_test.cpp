@@ -82,6 +82,17 @@ TEST_F(OfficeCommandTest, ReadmeCommandConvertsTheSamplePerPage) {
   EXPECT_NE(result.err.find("sample.docx: 3 files, pages 1-3"), std::string::npos) << result.err;
 }
 
+// A save the office refuses shows no check box; the command still tells why it failed.
+TEST_F(OfficeCommandTest, ARefusedSaveTellsWhy) {
+  const std::string prefix(300, 'p');  // no file system takes a name this long
+  const auto result = Convert({"-p", prefix, "-o", "out", kSample});
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_NE(result.err.find("SaveAs(save)': The filename or extension is too long."),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("error 105"), std::string::npos) << result.err;
+}
+
 TEST_F(OfficeCommandTest, ABatchRunsOneOfficePerJobAndEndsIt) {
   std::vector<std::string> arguments = {"-v", "-j", "2", "-o", "out/%n"};
   for (const char* name : {"one.docx", "two.docx", "three.docx"}) {

@@ -114,6 +114,27 @@ TEST_F(EngineInProcess, AnExceptionWhileReleasingStaysInside) {
   EXPECT_FALSE(folivex.DocEngine);
 }
 
+// A refused save shows no box; its text goes to the host's failure hook of the windowing
+// services, with the system's reason.
+TEST_F(EngineInProcess, ARefusedSaveIsToldToTheFailureHook) {
+  std::vector<std::string> failures;
+  fvw_SetFailureHook(
+      [](const char* text, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      },
+      &failures);
+  testing::MessageBoxAnswerer boxes(IDYES);
+  scripted::FailCall("Document.SaveAs", 1, static_cast<int32_t>(0x80070070));
+  TConvertRange range{1, 0, 0};
+  folivex.LoadFile(Pages("a.doc", 1).c_str(), &range);
+  fvw_SetFailureHook(nullptr, nullptr);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("SaveAs(save)': There is not enough space on the disk."),
+            std::string::npos)
+      << failures[0];
+}
+
 TEST_F(EngineInProcess, AbandonedConversionHidesTheWindow) {
   scripted::FailCall("Document.SaveAs", 2, static_cast<int32_t>(0x80004005));
   TConvertRange range{1, 0, 0};

@@ -105,6 +105,7 @@ void Library::Unload() {
 Converter::~Converter() {
   library_.Unload();
   fvw_SetMessageBoxHook(nullptr, nullptr);
+  fvw_SetFailureHook(nullptr, nullptr);
   if (window_) fvw_DestroyWindow(window_);
 }
 
@@ -118,6 +119,8 @@ bool Converter::Start(const std::string& libraryPath, std::string& error) {
   // A failed call of the word processor asks Yes/No/Cancel; every answer ends the failed
   // step, so the command answers itself rather than wait for a person who may not be there.
   fvw_SetMessageBoxHook(&Converter::AnswerCheck, this);
+  // A refused paste, save or close shows no box; its text tells why all the same.
+  fvw_SetFailureHook(&Converter::TellFailure, this);
   return library_.Load(libraryPath_, error);
 }
 
@@ -128,15 +131,30 @@ LRESULT Converter::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return 0;
 }
 
+namespace {
+
+// The system's text of a failed call's failure: its first line, after "'call': ".
+std::string ReasonOfFailedCall(const std::string& text) {
+  const std::string first = text.substr(0, text.find_first_of("\r\n"));
+  const auto reason = first.rfind("': ");
+  return reason == std::string::npos ? std::string() : first.substr(reason + 3);
+}
+
+}  // namespace
+
 int Converter::AnswerCheck(const char* text, const char* caption, UINT, void* context) {
   auto* self = static_cast<Converter*>(context);
   const std::string box = text ? text : "";
   if (self->plan_) self->report_.Check(*self->plan_, caption ? caption : "", box);
-  // The box's first line ends with the system's text of the failure, after "': ".
-  const std::string first = box.substr(0, box.find_first_of("\r\n"));
-  const auto reason = first.rfind("': ");
-  if (reason != std::string::npos) self->failedCall_ = first.substr(reason + 3);
+  self->failedCall_ = ReasonOfFailedCall(box);
   return IDYES;
+}
+
+void Converter::TellFailure(const char* text, void* context) {
+  auto* self = static_cast<Converter*>(context);
+  const std::string failure = text ? text : "";
+  if (self->plan_) self->report_.Failure(*self->plan_, failure);
+  self->failedCall_ = ReasonOfFailedCall(failure);
 }
 
 std::optional<int32_t> Converter::PageOfFile(const std::string& path) const {
@@ -260,6 +278,7 @@ InputResult Converter::Convert(std::size_t index) {
   } else if (!result.errors.empty()) {
     const uint32_t first = result.errors.front();
     result.why = "error " + CodeText(first) + ": " + ExplainError(first).meaning;
+    if (!failedCall_.empty()) result.why += " (" + failedCall_ + ")";
   } else if (!messaged_ && !failedCall_.empty()) {
     // A failed call gave the file up; the word processor's own reason says why.
     result.why = "the library gave up after a failed call: " + failedCall_;

@@ -57,6 +57,7 @@ class Converter {
  private:
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static int AnswerCheck(const char* text, const char* caption, UINT flags, void* context);
+  static void TellFailure(const char* text, void* context);
   void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool PrepareLibrary(const std::string& absoluteInput, std::string& error);
   std::optional<int32_t> PageOfFile(const std::string& path) const;

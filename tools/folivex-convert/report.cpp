@@ -131,6 +131,17 @@ void Report::Message(const InputPlan& plan, const MessageRecord& record) {
   }
 }
 
+void Report::Failure(const InputPlan& plan, const std::string& text) {
+  if (options_.json) {
+    Json line = JsonHead("failure", plan);
+    line["text"] = text;
+    Line(Stream::Out, JsonLine(line));
+    return;
+  }
+  Line(Stream::Err, "folivex-convert: " + plan.input + ": the word processor refused a step (" +
+                        text.substr(0, text.find_first_of("\r\n")) + ")");
+}
+
 void Report::Check(const InputPlan& plan, const std::string& caption, const std::string& text) {
   if (options_.json) {
     Json line = JsonHead("check", plan);

@@ -67,6 +67,8 @@ class Report {
   void Started(const InputPlan& plan);
   void Message(const InputPlan& plan, const MessageRecord& record);
   // A failed call of the word processor, asked as a Yes/No/Cancel box and answered Yes.
+  // A failure the library reported without a box (a refused paste, save or close).
+  void Failure(const InputPlan& plan, const std::string& text);
   void Check(const InputPlan& plan, const std::string& caption, const std::string& text);
   void Finished(const InputPlan& plan, const InputResult& result);
 

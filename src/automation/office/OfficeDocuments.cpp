@@ -1,7 +1,7 @@
 // The documents collection and one document.
-#include <fstream>
 
 #include "automation/office/CellNames.h"
+#include "automation/office/FileWriting.h"
 #include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
 
@@ -28,11 +28,10 @@ HRESULT WriteEmptyPage(const std::string& path, const std::optional<ExportedPage
     ExportedPages empty("<html><head><meta charset=\"utf-8\"/></head><body></body></html>", 0);
     ExportedPages::Page page;
     page.frame = frame;
-    const std::string html = empty.Render(page);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(html.data(), static_cast<std::streamsize>(html.size()));
-    out.close();
-    return out ? S_OK : E_ACCESSDENIED;
+    WriteWholeFile(path, empty.Render(page));
+    return S_OK;
+  } catch (const CallFailure& failure) {
+    return failure.result;
   } catch (const std::exception&) {
     return E_FAIL;
   }

@@ -28,6 +28,7 @@
 #include <stdexcept>
 
 #include "automation/office/CallFailure.h"
+#include "automation/office/FileWriting.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/UnoConnection.h"
 
@@ -312,11 +313,7 @@ void PageExport::Render(WrittenFile& file) {
     }
     return RelativeReference(target, found->second) + "#" + link;
   };
-  const std::string html = pages_->Render(page);
-  std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
-  out.write(html.data(), static_cast<std::streamsize>(html.size()));
-  out.close();
-  if (!out) throw CallFailure{automation::E_ACCESSDENIED, "cannot write " + file.path};
+  WriteWholeFile(file.path, pages_->Render(page));
 }
 
 void PageExport::Settle() {

@@ -8,4 +8,8 @@ int ShowMessageBox(const std::string& caption, const std::string& text, uint32_t
   return MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
 }
 
+void ReportFailure(const std::string& text) {
+  OutputDebugStringA((text + "\n").c_str());
+}
+
 }  // namespace fv::platform

@@ -13,6 +13,8 @@ namespace {
 
 fvw_MessageBoxHook g_hook = nullptr;
 void* g_hookContext = nullptr;
+fvw_FailureHook g_failureHook = nullptr;
+void* g_failureContext = nullptr;
 
 int AnswerFromWord(const char* word) {
   if (!word) return 0;
@@ -38,6 +40,15 @@ int AskOnTerminal(const char* text, const char* caption) {
 }  // namespace
 
 extern "C" {
+
+void fvw_SetFailureHook(fvw_FailureHook hook, void* context) {
+  g_failureHook = hook;
+  g_failureContext = context;
+}
+
+void fvw_ReportFailure(const char* text) {
+  if (g_failureHook) g_failureHook(text ? text : "", g_failureContext);
+}
 
 void fvw_SetMessageBoxHook(fvw_MessageBoxHook hook, void* context) {
   g_hook = hook;
