@@ -344,10 +344,6 @@ TEST(ExportedPagesTest, LinksToOtherPagesGoWhereTheCallbackSays) {
              "again</a></p><p>" +
              M(2) + R"(<a name="there">target</a></p>)"),
       kBase);
-  const std::vector<std::string> expected = {"here", "there", "missing"};
-  EXPECT_EQ(pages.LinkTargets(1, 1), expected);
-  EXPECT_EQ(pages.LinkTargets(2, 2), std::vector<std::string>());
-
   const std::string same = R"(<a href="#here">h</a> )";
   const std::string kept = R"( <a href="#missing">m</a> <a href="http://example.com/#there">w</a>)"
                            R"(<a name="here"></a> )";

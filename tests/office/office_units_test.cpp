@@ -34,23 +34,17 @@ TEST(OfficePositions, PageStartAndTheCharacterBeforeTheNextPageDelimitOnePage) {
   EXPECT_EQ(BoundaryAt(-3), 0);
 }
 
-TEST(OfficeCellNames, ParsesAndMovesToAnotherRow) {
+TEST(OfficeCellNames, Parses) {
   struct Case {
     const char* name;
     bool valid;
     const char* column;
     int32_t row;
     const char* rest;
-    const char* inRow7;
   } cases[] = {
-      {"A1", true, "A", 1, "", "A7"},
-      {"AB12", true, "AB", 12, "", "AB7"},
-      {"B17.1.2", true, "B", 17, ".1.2", "B7.1.2"},
-      {"A", false, "", 0, "", ""},
-      {"17", false, "", 0, "", ""},
-      {"A0", false, "", 0, "", ""},
-      {"A1x", false, "", 0, "", ""},
-      {"", false, "", 0, "", ""},
+      {"A1", true, "A", 1, ""},  {"AB12", true, "AB", 12, ""}, {"B17.1.2", true, "B", 17, ".1.2"},
+      {"A", false, "", 0, ""},   {"17", false, "", 0, ""},     {"A0", false, "", 0, ""},
+      {"A1x", false, "", 0, ""}, {"", false, "", 0, ""},
   };
   for (const auto& c : cases) {
     const auto parsed = ParseCellName(c.name);
@@ -59,18 +53,6 @@ TEST(OfficeCellNames, ParsesAndMovesToAnotherRow) {
     EXPECT_EQ(parsed->column, c.column) << c.name;
     EXPECT_EQ(parsed->row, c.row) << c.name;
     EXPECT_EQ(parsed->rest, c.rest) << c.name;
-    EXPECT_EQ(CellInRow(*parsed, 7), c.inRow7) << c.name;
-  }
-}
-
-// Columns run A..Z, then a..z, then two letters: the order the office names them in.
-TEST(OfficeCellNames, ColumnLettersAndNumbers) {
-  const std::pair<const char*, int32_t> cases[] = {{"A", 1},    {"Z", 26},   {"a", 27},
-                                                   {"z", 52},   {"AA", 53},  {"Az", 104},
-                                                   {"BA", 105}, {"zz", 2756}};
-  for (const auto& [letters, number] : cases) {
-    EXPECT_EQ(ColumnNumber(letters), number) << letters;
-    EXPECT_EQ(ColumnLetters(number), letters) << number;
   }
 }
 

@@ -21,18 +21,12 @@ inline int32_t BoundaryAt(int32_t position) {
 }
 
 // A cell name of the word processor's tables: column letters, the row number from 1, and the
-// rest that names a cell of a split cell (".1.2").
+// rest that names a cell of a split cell (".1.2"), so that a table's cells can be told by row.
 struct CellName {
   std::string column;
   int32_t row = 0;
   std::string rest;
 };
 std::optional<CellName> ParseCellName(const std::string& name);
-// The same cell in row `row` (from 1).
-std::string CellInRow(const CellName& cell, int32_t row);
-// A column's letters in the office's order (A..Z, a..z, then AA..) as a number from 1, and
-// back.
-int32_t ColumnNumber(const std::string& letters);
-std::string ColumnLetters(int32_t number);
 
 }  // namespace fv::office

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "automation/office/PageMarks.h"
 
@@ -729,9 +728,8 @@ namespace {
 // Copies the part of the body that pages first..last hold into another document.
 class Cutter {
  public:
-  Cutter(const Export& im, const ExportedPages::Page* page, int32_t first, int32_t last,
-         xmlDoc* out, std::vector<std::string>* targets)
-      : im_(im), page_(page), first_(first), last_(last), out_(out), targets_(targets) {}
+  Cutter(const Export& im, const ExportedPages::Page& page, xmlDoc* out)
+      : im_(im), page_(&page), first_(page.first), last_(page.last), out_(out) {}
 
   void Content(xmlNode* parent) {
     const auto [begin, end] = im_.flow.Range(first_, last_, 0);
@@ -876,7 +874,7 @@ class Cutter {
       const std::string_view name = Text(a->name);
       if (name != "src" && name != "background") continue;
       const std::string value(a->children != nullptr ? Text(a->children->content) : "");
-      if (targets_ != nullptr || !page_->picture || !IsRelativeReference(value)) continue;
+      if (!page_->picture || !IsRelativeReference(value)) continue;
       const std::string renamed = page_->picture(value);
       if (!renamed.empty()) xmlSetProp(copy, a->name, X(renamed.c_str()));
     }
@@ -893,10 +891,6 @@ class Cutter {
     const auto href = Attr(copy, "href");
     if (!href || href->size() < 2 || href->front() != '#') return;
     const std::string target(href->substr(1));
-    if (targets_ != nullptr) {
-      if (seen_.insert(target).second) targets_->push_back(target);
-      return;
-    }
     const int32_t page = im_.PageOf(target);
     if (page == 0 || InRange(page)) return;
     std::optional<std::string> to;
@@ -913,8 +907,6 @@ class Cutter {
   int32_t first_;
   int32_t last_;
   xmlDoc* out_;
-  std::vector<std::string>* targets_;  // LinkTargets: collects, rewrites nothing
-  std::unordered_set<std::string> seen_;
 };
 
 std::string Serialize(xmlDoc* doc) {
@@ -956,15 +948,6 @@ int32_t ExportedPages::PageOfTarget(const std::string& target) const {
   return impl_->PageOf(target);
 }
 
-std::vector<std::string> ExportedPages::LinkTargets(int32_t first, int32_t last) const {
-  std::vector<std::string> targets;
-  DocPtr scratch(htmlNewDocNoDtD(nullptr, nullptr));
-  xmlNode* holder = xmlNewDocNode(scratch.get(), nullptr, X("body"), nullptr);
-  xmlDocSetRootElement(scratch.get(), holder);
-  Cutter(*impl_, nullptr, first, last, scratch.get(), &targets).Content(holder);
-  return targets;
-}
-
 std::string ExportedPages::Render(const Page& page) const {
   const Export& im = *impl_;
   DocPtr out(htmlNewDocNoDtD(nullptr, nullptr));
@@ -987,7 +970,7 @@ std::string ExportedPages::Render(const Page& page) const {
   while (title->children != nullptr) FreeNode(title->children);
   xmlAddChild(title, xmlNewDocText(out.get(), X(page.title.c_str())));
 
-  Cutter cutter(im, &page, page.first, page.last, out.get(), nullptr);
+  Cutter cutter(im, page, out.get());
   xmlNode* body = xmlDocCopyNode(im.body, out.get(), 2);
   xmlAddChild(html, body);
   cutter.BodyAttributes(body);

@@ -52,9 +52,6 @@ class ExportedPages {
   // The page on which a link target (an `<a name>` or an element's `id`) stands; 0 when the
   // export has no such target.
   int32_t PageOfTarget(const std::string& target) const;
-  // The targets of the links inside the document (`href="#target"`) that pages `first` to
-  // `last` hold, each once.
-  std::vector<std::string> LinkTargets(int32_t first, int32_t last) const;
 
   // The one-cell table a page's content sits in.
   struct Frame {
