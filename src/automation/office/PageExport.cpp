@@ -301,7 +301,9 @@ void PageExport::Render(WrittenFile& file) {
                            ? stem + reference.substr(std::string(kExportName).size())
                            : stem + "_" + reference;
     fs::copy_file(picture, target.parent_path() / name, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw CallFailure{automation::E_ACCESSDENIED, "cannot write " + name};
+    if (ec)
+      throw CallFailure{ResultOfFileError(ec.value()),
+                        "cannot write " + name + ": " + ec.message()};
     return name;
   };
   file.waiting = false;
