@@ -142,6 +142,16 @@ class Writer:
                 table.getCellByPosition(c, r).setString(cell_text(r, c))
         return table
 
+    def nested_table(self, cell, rows, columns, cell_text):
+        """A table at the end of a table's cell."""
+        table = self.doc.createInstance("com.sun.star.text.TextTable")
+        table.initialize(rows, columns)
+        cell.insertTextContent(cell.getEnd(), table, False)
+        for r in range(rows):
+            for c in range(columns):
+                table.getCellByPosition(c, r).setString(cell_text(r, c))
+        return table
+
     def footnote(self, before, note):
         self.text.insertString(self.cursor, before, False)
         footnote = self.doc.createInstance("com.sun.star.text.Footnote")
@@ -190,13 +200,8 @@ def tables_document(office):
     w.table(30, 4, lambda r, c: "Adjacent %d.%d %s" % (r, c, words(r * c, 5)))
     w.paragraph("After the adjacent tables. " + words(5, 50))
     outer = w.table(3, 2, lambda r, c: "Outer %d %d" % (r, c))
-    cell = outer.getCellByName("B2")
-    nested = doc.createInstance("com.sun.star.text.TextTable")
-    nested.initialize(40, 2)
-    cell.insertTextContent(cell.getEnd(), nested, False)
-    for r in range(40):
-        for c in range(2):
-            nested.getCellByPosition(c, r).setString("Nested %d %d %s" % (r, c, words(r, 4)))
+    w.nested_table(outer.getCellByName("B2"), 40, 2,
+                   lambda r, c: "Nested %d %d %s" % (r, c, words(r, 4)))
     for k in range(6):
         w.paragraph("Closing paragraph %d. %s" % (k, words(k + 9, 70)))
     return doc
@@ -360,14 +365,9 @@ def nested_split_document(office):
     for k in range(3):
         w.paragraph("Opening paragraph %d. %s" % (k, words(k, 60)))
     outer = w.table(2, 2, lambda r, c: "Outer %d %d" % (r, c))
-    cell = outer.getCellByName("B2")
-    nested = doc.createInstance("com.sun.star.text.TextTable")
-    nested.initialize(3, 2)
-    cell.insertTextContent(cell.getEnd(), nested, False)
-    for r in range(3):
-        for c in range(2):
-            nested.getCellByPosition(c, r).setString(
-                "Nested row %d cell %d. %s" % (r, c, " ".join(words(r + c + k, 9) for k in range(30 if r == 1 else 2))))
+    # The middle row is long enough to be split over two pages.
+    w.nested_table(outer.getCellByName("B2"), 3, 2, lambda r, c: "Nested row %d cell %d. %s" % (
+        r, c, " ".join(words(r + c + k, 9) for k in range(30 if r == 1 else 2))))
     w.paragraph("After the tables. " + words(5, 40))
     return doc
 
