@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
 #include "automation/office/UnoConnection.h"
+#include "automation/office/Watchdog.h"
 
 namespace fv::office {
 namespace {
@@ -167,6 +169,22 @@ TEST(OfficePipeSignal, AWriteToAPipeWithoutReaderEndsNothing) {
   sigpending(&pending);
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
   close(ends[1]);
+}
+
+// A deadline disarmed while the watchdog waits for it is forgotten (the sanitizer build sees
+// the wait read the forgotten deadline), and the watchdog goes on with the next one.
+TEST(OfficeWatchdog, ADeadlineDisarmedWhileWaitedForIsForgotten) {
+  std::atomic<bool> far{false}, near{false};
+  const uint64_t id = Watchdog::Instance().Arm(Watchdog::Clock::now() + std::chrono::hours(1),
+                                               [&] { far = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the watchdog waits for it now
+  Watchdog::Instance().Disarm(id);
+  {
+    ArmedDeadline soon(std::chrono::milliseconds(20), [&] { near = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  EXPECT_TRUE(near);
+  EXPECT_FALSE(far);
 }
 
 TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {

@@ -26,8 +26,10 @@ struct Watchdog::State {
       for (auto it = armed.begin(); it != armed.end(); ++it) {
         if (it->second.first < first->second.first) first = it;
       }
-      if (Clock::now() < first->second.first) {
-        changed.wait_until(lock, first->second.first);
+      // A copy: the deadline's entry may be erased while the wait has the lock released.
+      const Clock::time_point due = first->second.first;
+      if (Clock::now() < due) {
+        changed.wait_until(lock, due);
         continue;
       }
       const uint64_t id = first->first;
