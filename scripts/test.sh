@@ -8,12 +8,15 @@ jobs=$(nproc)
 
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
-cmake -S . -B build-sanitize -DFOLIVEX_SANITIZE=ON -DFOLIVEX_BUILD_OFFICE=OFF \
-  -DFOLIVEX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# The office server runs in the sanitized host; the agent it loads into the office (which has
+# no sanitizer runtime) is built uninstrumented there, and switched off, so that the same
+# document work runs in the host under the sanitizers.
+cmake -S . -B build-sanitize -DFOLIVEX_SANITIZE=ON -DFOLIVEX_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+FOLIVEX_OFFICE_AGENT=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 600 -LE office
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 600
 
 # The Windows build's suite under 32-bit Wine (docs/windows.md). It always runs: a machine
 # that cannot run it (no Wine, no qemu-i386 8+ where the kernel runs no 32-bit code) fails

@@ -98,6 +98,26 @@ std::vector<pid_t> StartedOffices() {
   return found;
 }
 
+void WaitUntilEnded(pid_t process) {
+  const std::string folder = "/proc/" + std::to_string(process);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat(folder + "/stat");
+    std::string pid, command, state;
+    // The command is in parentheses and holds no space for the office's processes.
+    if (!(stat >> pid >> command >> state)) return;
+    // The leader is a zombie while its other threads are still ending; its parent can see it
+    // ended once they all have.
+    std::error_code ec;
+    const auto tasks = std::distance(fs::directory_iterator(folder + "/task", ec), {});
+    if (state == "Z" && tasks <= 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::vector<std::string> LeftProfileCopies() {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(OfficeTempFolder())) {

@@ -24,6 +24,8 @@ const std::string& OfficeTempFolder();
 // The office processes started on a profile copy in OfficeTempFolder(), and those copies.
 std::vector<pid_t> StartedOffices();
 std::vector<std::string> LeftProfileCopies();
+// Waits (up to 10 s) until a process that was killed has ended: gone or not yet reaped.
+void WaitUntilEnded(pid_t process);
 
 // pagecheck's verdict on a folder of page files: "pages: M of N match".
 struct PageCheck {

@@ -293,9 +293,13 @@ bool ReportedAFailedCall(const MessageBoxAnswerer& boxes, const char* call) {
 TEST_F(OfficeConversionTest, AnOfficeKilledWhileConvertingEndsTheFile) {
   MessageBoxAnswerer boxes(IDYES);
   host_.onMessage = [](TestHost&, const Message& message) {
-    // The office dies right after the first page has been written.
+    // The office dies right after the first page has been written (and is gone before the
+    // next call, which may not need it: the pages after the first are cut from one export).
     if (message.message == WM_CONVERT_NOTIFY && message.wParam == 0) {
-      for (pid_t office : StartedOffices()) kill(office, SIGKILL);
+      for (pid_t office : StartedOffices()) {
+        kill(office, SIGKILL);
+        WaitUntilEnded(office);
+      }
     }
   };
   const auto started = Clock::now();

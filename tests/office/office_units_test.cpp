@@ -175,8 +175,8 @@ TEST(OfficePipeSignal, AWriteToAPipeWithoutReaderEndsNothing) {
 // the wait read the forgotten deadline), and the watchdog goes on with the next one.
 TEST(OfficeWatchdog, ADeadlineDisarmedWhileWaitedForIsForgotten) {
   std::atomic<bool> far{false}, near{false};
-  const uint64_t id = Watchdog::Instance().Arm(Watchdog::Clock::now() + std::chrono::hours(1),
-                                               [&] { far = true; });
+  const uint64_t id =
+      Watchdog::Instance().Arm(Watchdog::Clock::now() + std::chrono::hours(1), [&] { far = true; });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the watchdog waits for it now
   Watchdog::Instance().Disarm(id);
   {

@@ -101,6 +101,13 @@ void OfficeSession::KillOffice() {
 HRESULT OfficeSession::Call(std::chrono::milliseconds limit, const std::function<void()>& body) {
   if (ended_) return RPC_E_DISCONNECTED;
   if (dead_) return RPC_E_SERVERDIED;
+  // Some calls are served from what the office gave earlier and would not notice it gone.
+  if (process_ && process_->HasExited()) {
+    dead_ = true;
+    lastError_ = "the office has ended";
+    KillOffice();
+    return RPC_E_SERVERDIED;
+  }
   timedOut_ = false;
   HRESULT hr = S_OK;
   bool disposed = false;
