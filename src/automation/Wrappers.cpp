@@ -1,6 +1,7 @@
 #include "automation/Wrappers.h"
 
 #include "automation/Exceptions.h"
+#include "automation/ServerObject.h"
 #include "platform/com.h"
 
 namespace fv::automation {
@@ -14,9 +15,12 @@ TWordApplication::~TWordApplication() {
 }
 
 void TWordApplication::Connect() {
-  HRESULT hr = platform::GetActiveObject(kWordApplicationProgId, application_.Out());
+  void* object = nullptr;
+  HRESULT hr = platform::GetActiveObject(kWordApplicationProgId, &object);
+  application_ = ComPtr<Application>::Attach(ApplicationOf(object));
   if (Succeeded(hr) && application_) return;
-  hr = platform::CreateInstance(kWordApplicationProgId, application_.Out());
+  hr = platform::CreateInstance(kWordApplicationProgId, &object);
+  application_ = ComPtr<Application>::Attach(ApplicationOf(object));
   if (Succeeded(hr) && application_) return;
   application_.Reset();
   throw EOleException("Cannot connect to " + std::string(kWordApplicationProgId),

@@ -1,9 +1,9 @@
-// The component runtime: apartments and finding an automation server.
+// The component runtime: apartments, and the servers registered under a programmatic
+// identifier.
 #pragma once
 
+#include <cstdint>
 #include <string>
-
-#include "automation/WordObjects.h"
 
 namespace fv::platform {
 
@@ -11,10 +11,19 @@ namespace fv::platform {
 void ComInitialize();
 void ComUninitialize();
 
-// The instance of the server registered under `progId` that is running and registered as
-// the active one; MK_E_UNAVAILABLE when none is.
-automation::HRESULT GetActiveObject(const std::string& progId, automation::Application** app);
-// A new instance of the server registered under `progId`.
-automation::HRESULT CreateInstance(const std::string& progId, automation::Application** app);
+// The application object of the server registered under `progId`: the instance that is
+// running and registered as the active one, or a new instance. `object` receives one
+// reference to it as the runtime hands it out; its type is the server's and the caller's
+// business (an IDispatch on Windows; where servers are shared objects, what the server's
+// entry point made), and it stays null on failure. The result is an HRESULT:
+// MK_E_UNAVAILABLE when no instance is active, REGDB_E_CLASSNOTREG when nothing is
+// registered under `progId`.
+int32_t GetActiveObject(const std::string& progId, void** object);
+int32_t CreateInstance(const std::string& progId, void** object);
+
+// Where servers are shared objects, the one registered exports these two entry points, each
+// `int32_t entry(void** object)`, for the active and for a new instance.
+inline constexpr char kServerActiveEntry[] = "FolivexGetActiveObject";
+inline constexpr char kServerCreateEntry[] = "FolivexCreateInstance";
 
 }  // namespace fv::platform

@@ -26,10 +26,8 @@ class OfficeServerTest : public ::testing::Test {
     UseOfficeTestEnvironment();
     handle_ = dlopen(FOLIVEX_OFFICE_SERVER_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ =
-        reinterpret_cast<FolivexCreateInstanceFn>(dlsym(handle_, FOLIVEX_SERVER_CREATE_INSTANCE));
-    active_ = reinterpret_cast<FolivexGetActiveObjectFn>(
-        dlsym(handle_, FOLIVEX_SERVER_GET_ACTIVE_OBJECT));
+    create_ = reinterpret_cast<FolivexServerEntryFn>(dlsym(handle_, platform::kServerCreateEntry));
+    active_ = reinterpret_cast<FolivexServerEntryFn>(dlsym(handle_, platform::kServerActiveEntry));
   }
 
   void TearDown() override {
@@ -44,7 +42,7 @@ class OfficeServerTest : public ::testing::Test {
 
   static ComPtr<Application> Start() {
     ComPtr<Application> app;
-    EXPECT_EQ(create_(app.Out()), S_OK);
+    EXPECT_EQ(CallServerEntry(create_, app.Out()), S_OK);
     return app;
   }
 
@@ -90,13 +88,13 @@ class OfficeServerTest : public ::testing::Test {
   static std::string Fixture(const char* name) { return OfficeFixtures() + "/" + name; }
 
   static inline void* handle_ = nullptr;
-  static inline FolivexCreateInstanceFn create_ = nullptr;
-  static inline FolivexGetActiveObjectFn active_ = nullptr;
+  static inline FolivexServerEntryFn create_ = nullptr;
+  static inline FolivexServerEntryFn active_ = nullptr;
 };
 
 TEST_F(OfficeServerTest, StartsItsOwnOfficeAndQuitEndsItLeavingNothing) {
   ComPtr<Application> none;
-  EXPECT_EQ(active_(none.Out()), MK_E_UNAVAILABLE);
+  EXPECT_EQ(CallServerEntry(active_, none.Out()), MK_E_UNAVAILABLE);
   EXPECT_FALSE(none);
 
   auto app = Start();
@@ -105,7 +103,7 @@ TEST_F(OfficeServerTest, StartsItsOwnOfficeAndQuitEndsItLeavingNothing) {
   // While it runs it is the running instance; quitting an application that only attached
   // to it leaves it running.
   ComPtr<Application> attached;
-  ASSERT_EQ(active_(attached.Out()), S_OK);
+  ASSERT_EQ(CallServerEntry(active_, attached.Out()), S_OK);
   Quit(attached.Get());
   EXPECT_EQ(StartedOffices().size(), 1u);
 
@@ -324,7 +322,7 @@ TEST_F(OfficeServerTest, AnOfficeThatCannotStartIsReportedQuickly) {
     ScopedEnv limit("FOLIVEX_OFFICE_START_TIMEOUT", "10");
     const auto started = Clock::now();
     ComPtr<Application> app;
-    EXPECT_EQ(create_(app.Out()), CO_E_SERVER_EXEC_FAILURE) << office;
+    EXPECT_EQ(CallServerEntry(create_, app.Out()), CO_E_SERVER_EXEC_FAILURE) << office;
     EXPECT_FALSE(app);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(12)) << office;
   }
@@ -336,7 +334,7 @@ TEST_F(OfficeServerTest, AnAttachedOfficeKeepsRunningWithOurDocumentsClosed) {
   ASSERT_TRUE(shared.WaitReady(120));
   ScopedEnv named("FOLIVEX_OFFICE_PIPE", pipe);
   ComPtr<Application> app;
-  ASSERT_EQ(active_(app.Out()), S_OK);
+  ASSERT_EQ(CallServerEntry(active_, app.Out()), S_OK);
   HRESULT hr;
   ASSERT_TRUE(Open(app.Get(), Fixture("one-page.docx"), &hr));
   ASSERT_TRUE(Open(app.Get(), Fixture("rich-text.doc"), &hr));

@@ -276,29 +276,26 @@ class Wrap<Application> : public Wrapped<Application> {
   }
 };
 
-using EntryFn = HRESULT (*)(Application**);
-
 // One of the wrapped server's two entry points; null (and the reason on stderr, for the
 // test's log) when the server cannot be loaded.
-EntryFn ServerEntry(const char* name) {
+FolivexServerEntryFn ServerEntry(const char* name) {
   Wrapper& w = W();
   if (!w.server) w.server = dlopen(w.serverPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto entry = w.server ? reinterpret_cast<EntryFn>(dlsym(w.server, name)) : nullptr;
+  auto entry = w.server ? reinterpret_cast<FolivexServerEntryFn>(dlsym(w.server, name)) : nullptr;
   if (!entry) std::fprintf(stderr, "fault wrapper: %s: %s\n", w.serverPath.c_str(), dlerror());
   return entry;
 }
 
 // A server entry point, wrapped like a member that hands back an application.
-HRESULT EnterServer(const char* member, const char* name, Application** app) {
-  *app = nullptr;
+HRESULT EnterServer(const char* member, const char* name, void** object) {
+  *object = nullptr;
   const Fault f = Enter(member);
   if (Failed(f.hr) || f.null) return f.hr;
-  const EntryFn entry = ServerEntry(name);
+  const FolivexServerEntryFn entry = ServerEntry(name);
   if (!entry) return E_FAIL;
   Application* got = nullptr;
-  const HRESULT hr = entry(&got);
-  if (got) *app = new Wrap<Application>(got);
-  return hr;
+  const HRESULT hr = CallServerEntry(entry, &got);
+  return HandOutApplication(got ? new Wrap<Application>(got) : nullptr, hr, object);
 }
 
 }  // namespace
@@ -331,10 +328,10 @@ int Calls(const std::string& member) {
 using fv::automation::Application;
 using fv::automation::HRESULT;
 
-extern "C" FAULT_WRAPPER_API HRESULT FolivexGetActiveObject(Application** app) {
-  return fv::faults::EnterServer("Server.GetActiveObject", FOLIVEX_SERVER_GET_ACTIVE_OBJECT, app);
+extern "C" FAULT_WRAPPER_API HRESULT FolivexGetActiveObject(void** app) {
+  return fv::faults::EnterServer("Server.GetActiveObject", fv::platform::kServerActiveEntry, app);
 }
 
-extern "C" FAULT_WRAPPER_API HRESULT FolivexCreateInstance(Application** app) {
-  return fv::faults::EnterServer("Server.CreateInstance", FOLIVEX_SERVER_CREATE_INSTANCE, app);
+extern "C" FAULT_WRAPPER_API HRESULT FolivexCreateInstance(void** app) {
+  return fv::faults::EnterServer("Server.CreateInstance", fv::platform::kServerCreateEntry, app);
 }

@@ -585,23 +585,22 @@ std::vector<InstanceState> Instances() {
 
 using namespace fv::automation;
 
-extern "C" SCRIPTED_API HRESULT FolivexGetActiveObject(Application** app) {
+extern "C" SCRIPTED_API HRESULT FolivexGetActiveObject(void** app) {
   *app = nullptr;
   const auto f = fv::scripted::Enter("Server.GetActiveObject");
   if (Failed(f.hr)) return f.hr;
   if (!fv::scripted::S().running) return MK_E_UNAVAILABLE;
-  *app = new fv::scripted::ApplicationImpl(fv::scripted::S().running);
-  return S_OK;
+  return HandOutApplication(new fv::scripted::ApplicationImpl(fv::scripted::S().running), S_OK,
+                            app);
 }
 
-extern "C" SCRIPTED_API HRESULT FolivexCreateInstance(Application** app) {
+extern "C" SCRIPTED_API HRESULT FolivexCreateInstance(void** app) {
   *app = nullptr;
   const auto f = fv::scripted::Enter("Server.CreateInstance");
   if (Failed(f.hr)) return f.hr;
   auto state = std::make_shared<fv::scripted::AppState>();
   fv::scripted::S().instances.push_back(state);
-  *app = new fv::scripted::ApplicationImpl(state);
-  return S_OK;
+  return HandOutApplication(new fv::scripted::ApplicationImpl(state), S_OK, app);
 }
 
 #ifndef _WIN32

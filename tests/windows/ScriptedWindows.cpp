@@ -6,9 +6,9 @@
 #include "ScriptedDispatch.h"
 #include "ScriptedPlatform.h"
 #include "ScriptedServer.h"
+#include "automation/ServerEntry.h"
 
-extern "C" SCRIPTED_API fv::automation::HRESULT FolivexCreateInstance(
-    fv::automation::Application** app);
+extern "C" SCRIPTED_API fv::automation::HRESULT FolivexCreateInstance(void** app);
 
 namespace fv::scripted {
 namespace {
@@ -61,7 +61,8 @@ class ClassFactory final : public IClassFactory {
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     automation::Application* app = nullptr;
-    HRESULT hr = FolivexCreateInstance(&app);  // logged and scripted as Server.CreateInstance
+    // Logged and scripted as Server.CreateInstance.
+    HRESULT hr = automation::CallServerEntry(FolivexCreateInstance, &app);
     if (FAILED(hr)) return hr;
     IDispatch* dispatch = NewApplicationDispatch(app);
     app->Release();

@@ -10,9 +10,11 @@ using fv::automation::MK_E_UNAVAILABLE;
 
 namespace {
 
-HRESULT Deliver(std::shared_ptr<fv::office::OfficeSession> session, HRESULT hr, Application** app) {
+HRESULT Deliver(std::shared_ptr<fv::office::OfficeSession> session, HRESULT hr, void** object) {
   if (Failed(hr)) return hr;
-  return fv::office::NewApplication(std::move(session), app);
+  Application* app = nullptr;
+  hr = fv::office::NewApplication(std::move(session), &app);
+  return fv::automation::HandOutApplication(app, hr, object);
 }
 
 }  // namespace
@@ -20,7 +22,7 @@ HRESULT Deliver(std::shared_ptr<fv::office::OfficeSession> session, HRESULT hr, 
 extern "C" {
 
 // The running instance: an office already listening on the configured pipe.
-__attribute__((visibility("default"))) HRESULT FolivexGetActiveObject(Application** app) {
+__attribute__((visibility("default"))) HRESULT FolivexGetActiveObject(void** app) {
   if (!app) return E_POINTER;
   *app = nullptr;
   try {
@@ -35,7 +37,7 @@ __attribute__((visibility("default"))) HRESULT FolivexGetActiveObject(Applicatio
 }
 
 // A new instance: an office started on the configured pipe.
-__attribute__((visibility("default"))) HRESULT FolivexCreateInstance(Application** app) {
+__attribute__((visibility("default"))) HRESULT FolivexCreateInstance(void** app) {
   if (!app) return E_POINTER;
   *app = nullptr;
   try {

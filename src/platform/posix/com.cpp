@@ -7,13 +7,17 @@
 #include <map>
 #include <string>
 
-#include "automation/ServerEntry.h"
 #include "platform/registry.h"
 
 namespace fv::platform {
 namespace {
 
-using automation::HRESULT;
+// The runtime's own results.
+constexpr int32_t kSucceeded = 0;
+constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154);  // REGDB_E_CLASSNOTREG
+constexpr int32_t kServerFailed = static_cast<int32_t>(0x80080005);  // CO_E_SERVER_EXEC_FAILURE
+
+using ServerEntry = int32_t (*)(void** object);
 
 thread_local int t_apartments = 0;
 
@@ -28,21 +32,29 @@ std::optional<std::string> DefaultString(RegistryRoot root, const std::string& p
 
 // The shared object registered for `progId`, loaded once and kept for the life of the
 // process (a server may run threads of its own, which unloading would cut off).
-void* ServerSymbol(const std::string& progId, const char* symbol, HRESULT& hr) {
+void* ServerSymbol(const std::string& progId, const char* symbol, int32_t& hr) {
   static std::map<std::string, void*> loaded;
   auto clsid = DefaultString(RegistryRoot::ClassesRoot, progId + "\\CLSID");
   auto path =
       clsid ? DefaultString(RegistryRoot::ClassesRoot, "CLSID\\" + *clsid + "\\InprocServer32")
             : std::nullopt;
   if (!path || path->empty()) {
-    hr = automation::REGDB_E_CLASSNOTREG;
+    hr = kClassNotRegistered;
     return nullptr;
   }
   void*& handle = loaded[*path];
   if (!handle) handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   void* fn = handle ? dlsym(handle, symbol) : nullptr;
-  hr = fn ? automation::S_OK : automation::CO_E_SERVER_EXEC_FAILURE;
+  hr = fn ? kSucceeded : kServerFailed;
   return fn;
+}
+
+// Calls the server's entry point `name`.
+int32_t CallEntry(const std::string& progId, const char* name, void** object) {
+  *object = nullptr;
+  int32_t hr;
+  auto entry = reinterpret_cast<ServerEntry>(ServerSymbol(progId, name, hr));
+  return entry ? entry(object) : hr;
 }
 
 }  // namespace
@@ -55,20 +67,12 @@ void ComUninitialize() {
   if (t_apartments > 0) --t_apartments;
 }
 
-HRESULT GetActiveObject(const std::string& progId, automation::Application** app) {
-  *app = nullptr;
-  HRESULT hr;
-  auto fn = reinterpret_cast<FolivexGetActiveObjectFn>(
-      ServerSymbol(progId, FOLIVEX_SERVER_GET_ACTIVE_OBJECT, hr));
-  return fn ? fn(app) : hr;
+int32_t GetActiveObject(const std::string& progId, void** object) {
+  return CallEntry(progId, kServerActiveEntry, object);
 }
 
-HRESULT CreateInstance(const std::string& progId, automation::Application** app) {
-  *app = nullptr;
-  HRESULT hr;
-  auto fn = reinterpret_cast<FolivexCreateInstanceFn>(
-      ServerSymbol(progId, FOLIVEX_SERVER_CREATE_INSTANCE, hr));
-  return fn ? fn(app) : hr;
+int32_t CreateInstance(const std::string& progId, void** object) {
+  return CallEntry(progId, kServerCreateEntry, object);
 }
 
 }  // namespace fv::platform

@@ -2,14 +2,15 @@
 // identifier, either the instance registered as the active one or a new instance.
 #include "platform/win32/win32_api.h"
 
-#include "automation/word/WordClient.h"
 #include "platform/com.h"
 #include "platform/text.h"
 
 namespace fv::platform {
 namespace {
 
-using automation::HRESULT;
+// The results of COM that win32_api.h takes back from <windows.h>.
+constexpr HRESULT kNoneActive = static_cast<HRESULT>(0x800401E3);   // MK_E_UNAVAILABLE
+constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);  // E_NOINTERFACE
 
 // How many ComInitialize calls of this thread entered the apartment and so owe a
 // CoUninitialize. A thread already in the multi-threaded apartment (RPC_E_CHANGED_MODE)
@@ -21,14 +22,11 @@ HRESULT ClassOf(const std::string& progId, CLSID& clsid) {
   return CLSIDFromProgID(reinterpret_cast<const wchar_t*>(wide.c_str()), &clsid);
 }
 
-// Wraps the object's IDispatch as the application; `unknown` is released.
-HRESULT Wrap(IUnknown* unknown, automation::Application** app) {
-  IDispatch* dispatch = nullptr;
-  const HRESULT hr = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+// Hands out the object's IDispatch; `unknown` is released.
+HRESULT Dispatch(IUnknown* unknown, void** object) {
+  const HRESULT hr = unknown->QueryInterface(IID_IDispatch, object);
   unknown->Release();
-  if (FAILED(hr)) return hr;
-  *app = automation::word::WrapApplication(dispatch);
-  dispatch->Release();
+  if (FAILED(hr)) *object = nullptr;
   return hr;
 }
 
@@ -44,27 +42,27 @@ void ComUninitialize() {
   CoUninitialize();
 }
 
-HRESULT GetActiveObject(const std::string& progId, automation::Application** app) {
-  *app = nullptr;
+int32_t GetActiveObject(const std::string& progId, void** object) {
+  *object = nullptr;
   CLSID clsid;
   HRESULT hr = ClassOf(progId, clsid);
   if (FAILED(hr)) return hr;
   IUnknown* unknown = nullptr;
   hr = ::GetActiveObject(clsid, nullptr, &unknown);
-  if (FAILED(hr) || !unknown) return FAILED(hr) ? hr : automation::MK_E_UNAVAILABLE;
-  return Wrap(unknown, app);
+  if (FAILED(hr) || !unknown) return FAILED(hr) ? hr : kNoneActive;
+  return Dispatch(unknown, object);
 }
 
-HRESULT CreateInstance(const std::string& progId, automation::Application** app) {
-  *app = nullptr;
+int32_t CreateInstance(const std::string& progId, void** object) {
+  *object = nullptr;
   CLSID clsid;
   HRESULT hr = ClassOf(progId, clsid);
   if (FAILED(hr)) return hr;
   IUnknown* unknown = nullptr;
   hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, IID_IUnknown,
                         reinterpret_cast<void**>(&unknown));
-  if (FAILED(hr) || !unknown) return FAILED(hr) ? hr : automation::E_NOINTERFACE;
-  return Wrap(unknown, app);
+  if (FAILED(hr) || !unknown) return FAILED(hr) ? hr : kNoInterface;
+  return Dispatch(unknown, object);
 }
 
 }  // namespace fv::platform

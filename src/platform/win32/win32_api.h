@@ -2,7 +2,8 @@
 // the project: it takes back the few macros of <windows.h> whose names the project uses
 // for constants of its own (the HRESULTs of the automation layer, the registry's types
 // and access rights) or for members (DrawText), so that both can be seen in one unit.
-// Code here names those constants through their namespace (automation::E_FAIL).
+// The automation layer's Windows code names those constants through their namespace
+// (automation::E_FAIL); the platform's own code uses the values it needs by number.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
