@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "automation/RefCounted.h"
 #include "automation/ServerEntry.h"
 #include "automation/WordObjects.h"
 
@@ -47,15 +48,9 @@ template <class I>
 class Wrap;
 
 template <class I>
-class Wrapped : public I {
+class Wrapped : public RefCounted<I> {
  public:
   explicit Wrapped(I* inner) : inner_(ComPtr<I>::Attach(inner)) {}
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    const uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   I* Inner() const { return inner_.Get(); }
 
  protected:
@@ -79,9 +74,6 @@ class Wrapped : public I {
   }
 
   ComPtr<I> inner_;
-
- private:
-  uint32_t refs_ = 1;
 };
 
 template <>

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ScriptedPlatform.h"
+#include "automation/RefCounted.h"
 #include "automation/ServerEntry.h"
 #include "automation/WordObjects.h"
 
@@ -89,20 +90,6 @@ std::string Join(std::initializer_list<std::string> parts) {
   return out;
 }
 
-template <class I>
-class Object : public I {
- public:
-  uint32_t AddRef() override { return ++refs_; }
-  uint32_t Release() override {
-    const uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  uint32_t refs_ = 1;
-};
-
 // Hands a new object out through an out-parameter, or null when the call is scripted so.
 template <class I, class T>
 HRESULT Give(const Fault& f, T* object, I** out) {
@@ -118,7 +105,7 @@ HRESULT Disconnected(const AppState& app) {
   return app.public_.quit ? RPC_E_DISCONNECTED : S_OK;
 }
 
-class RangeImpl : public Object<Range> {
+class RangeImpl : public RefCounted<Range> {
  public:
   RangeImpl(std::shared_ptr<DocState> doc, int32_t start, int32_t end)
       : doc_(std::move(doc)), start_(start), end_(end) {}
@@ -157,7 +144,7 @@ class RangeImpl : public Object<Range> {
   int32_t start_, end_;
 };
 
-class BorderImpl : public Object<Border> {
+class BorderImpl : public RefCounted<Border> {
  public:
   BorderImpl(std::shared_ptr<DocState> doc, int table, int32_t index)
       : doc_(std::move(doc)), table_(table), index_(index) {}
@@ -174,7 +161,7 @@ class BorderImpl : public Object<Border> {
   int32_t index_;
 };
 
-class BordersImpl : public Object<Borders> {
+class BordersImpl : public RefCounted<Borders> {
  public:
   BordersImpl(std::shared_ptr<DocState> doc, int table) : doc_(std::move(doc)), table_(table) {}
   HRESULT Item(int32_t index, Border** border) override {
@@ -188,7 +175,7 @@ class BordersImpl : public Object<Borders> {
   int table_;
 };
 
-class RowsImpl : public Object<Rows> {
+class RowsImpl : public RefCounted<Rows> {
  public:
   RowsImpl(std::shared_ptr<DocState> doc, int table) : doc_(std::move(doc)), table_(table) {}
   HRESULT put_Alignment(int32_t alignment) override {
@@ -202,7 +189,7 @@ class RowsImpl : public Object<Rows> {
   int table_;
 };
 
-class TableImpl : public Object<Table> {
+class TableImpl : public RefCounted<Table> {
  public:
   TableImpl(std::shared_ptr<DocState> doc, int table) : doc_(std::move(doc)), table_(table) {}
   HRESULT get_Rows(automation::Rows** rows) override {
@@ -220,7 +207,7 @@ class TableImpl : public Object<Table> {
 };
 
 // The tables of a document, or (for a selection) the tables the selection lies in.
-class TablesImpl : public Object<Tables> {
+class TablesImpl : public RefCounted<Tables> {
  public:
   TablesImpl(std::shared_ptr<DocState> doc, bool ofSelection)
       : doc_(std::move(doc)), ofSelection_(ofSelection) {}
@@ -254,7 +241,7 @@ class TablesImpl : public Object<Tables> {
   bool ofSelection_;
 };
 
-class DocumentImpl : public Object<Document> {
+class DocumentImpl : public RefCounted<Document> {
  public:
   DocumentImpl(std::shared_ptr<AppState> app, std::shared_ptr<DocState> doc)
       : app_(std::move(app)), doc_(std::move(doc)) {}
@@ -315,7 +302,7 @@ class DocumentImpl : public Object<Document> {
   std::shared_ptr<DocState> doc_;
 };
 
-class SelectionImpl : public Object<Selection> {
+class SelectionImpl : public RefCounted<Selection> {
  public:
   explicit SelectionImpl(std::shared_ptr<DocState> doc) : doc_(std::move(doc)) {}
   HRESULT WholeStory() override {
@@ -386,7 +373,7 @@ class SelectionImpl : public Object<Selection> {
   std::shared_ptr<DocState> doc_;
 };
 
-class DocumentsImpl : public Object<Documents> {
+class DocumentsImpl : public RefCounted<Documents> {
  public:
   explicit DocumentsImpl(std::shared_ptr<AppState> app) : app_(std::move(app)) {}
   HRESULT Open(const OpenArguments& a, Document** document) override {
@@ -454,7 +441,7 @@ class DocumentsImpl : public Object<Documents> {
   int added_ = 0;
 };
 
-class OptionsImpl : public Object<Options> {
+class OptionsImpl : public RefCounted<Options> {
  public:
   explicit OptionsImpl(std::shared_ptr<AppState> app) : app_(std::move(app)) {}
   HRESULT put_CheckSpellingAsYouType(bool on) override {
@@ -472,7 +459,7 @@ class OptionsImpl : public Object<Options> {
   std::shared_ptr<AppState> app_;
 };
 
-class ApplicationImpl : public Object<Application> {
+class ApplicationImpl : public RefCounted<Application> {
  public:
   explicit ApplicationImpl(std::shared_ptr<AppState> app) : app_(std::move(app)) {}
   HRESULT put_Visible(bool visible) override {

@@ -5,7 +5,6 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
 
-#include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
 
 namespace fv::office {
@@ -16,7 +15,7 @@ using uno::UNO_QUERY_THROW;
 
 namespace {
 
-class OfficeApplication : public ComObject<Application> {
+class OfficeApplication : public automation::RefCounted<Application> {
  public:
   explicit OfficeApplication(std::shared_ptr<OfficeSession> session)
       : app_(std::make_shared<AppState>()) {
@@ -79,7 +78,7 @@ HRESULT SetLinguisticOption(AppState& app, const char* node, const char* propert
   });
 }
 
-class OfficeOptions : public ComObject<Options> {
+class OfficeOptions : public automation::RefCounted<Options> {
  public:
   explicit OfficeOptions(AppPtr app) : app_(std::move(app)) {}
 

@@ -2,7 +2,6 @@
 
 #include "automation/office/CellNames.h"
 #include "automation/office/FileWriting.h"
-#include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
 
 namespace fv::office {
@@ -44,7 +43,7 @@ bool FileNameOf(const Variant& argument, std::string& name) {
   return !name.empty();
 }
 
-class OfficeDocuments : public ComObject<Documents> {
+class OfficeDocuments : public automation::RefCounted<Documents> {
  public:
   explicit OfficeDocuments(AppPtr app) : app_(std::move(app)) {}
 
@@ -80,7 +79,7 @@ class OfficeDocuments : public ComObject<Documents> {
   AppPtr app_;
 };
 
-class OfficeDocument : public ComObject<Document> {
+class OfficeDocument : public automation::RefCounted<Document> {
  public:
   OfficeDocument(AppPtr app, DocPtr document)
       : app_(std::move(app)), document_(std::move(document)) {}

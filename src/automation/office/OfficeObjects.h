@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "automation/RefCounted.h"
 #include "automation/WordObjects.h"
 #include "automation/office/DocumentState.h"
 
@@ -11,6 +12,13 @@ namespace fv::office {
 using automation::HRESULT;
 using AppPtr = std::shared_ptr<AppState>;
 using DocPtr = std::shared_ptr<DocumentState>;
+
+// Hands a new object, with its one reference, to an out-parameter.
+template <class Interface>
+HRESULT Deliver(Interface* object, Interface** out) {
+  *out = object;
+  return automation::S_OK;
+}
 
 HRESULT NewApplication(std::shared_ptr<OfficeSession> session, automation::Application** out);
 HRESULT NewOptions(AppPtr app, automation::Options** out);

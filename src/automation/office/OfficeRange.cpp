@@ -1,7 +1,6 @@
 // Ranges and the selection of a document, in positions that count page boundaries (see
 // CellNames.h), and the copy and paste through the transfer slot.
 #include "automation/office/CellNames.h"
-#include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
 #include "automation/office/TransferSlot.h"
 
@@ -37,7 +36,7 @@ bool IntArgument(const Variant& argument, int32_t fallback, int32_t& value) {
   return argument.Type() != VT_BSTR && argument.ToInt32(value);
 }
 
-class OfficeRange : public ComObject<Range> {
+class OfficeRange : public automation::RefCounted<Range> {
  public:
   OfficeRange(AppPtr app, DocPtr document, int32_t start, int32_t end)
       : app_(std::move(app)), document_(std::move(document)), start_(start), end_(end) {}
@@ -69,7 +68,7 @@ class OfficeRange : public ComObject<Range> {
   int32_t end_;
 };
 
-class OfficeSelection : public ComObject<Selection> {
+class OfficeSelection : public automation::RefCounted<Selection> {
  public:
   OfficeSelection(AppPtr app, DocPtr document)
       : app_(std::move(app)), document_(std::move(document)) {}

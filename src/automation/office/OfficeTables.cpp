@@ -1,6 +1,5 @@
 // Tables, one table, its rows and its borders.
 
-#include "automation/office/ComBase.h"
 #include "automation/office/OfficeObjects.h"
 
 namespace fv::office {
@@ -11,7 +10,7 @@ namespace {
 
 using TablePtr = std::shared_ptr<TableRef>;
 
-class OfficeBorder : public ComObject<Border> {
+class OfficeBorder : public automation::RefCounted<Border> {
  public:
   OfficeBorder(AppPtr app, DocPtr document, TablePtr table, int32_t index)
       : app_(std::move(app)),
@@ -33,7 +32,7 @@ class OfficeBorder : public ComObject<Border> {
   int32_t index_;
 };
 
-class OfficeBorders : public ComObject<Borders> {
+class OfficeBorders : public automation::RefCounted<Borders> {
  public:
   OfficeBorders(AppPtr app, DocPtr document, TablePtr table)
       : app_(std::move(app)), document_(std::move(document)), table_(std::move(table)) {}
@@ -51,7 +50,7 @@ class OfficeBorders : public ComObject<Borders> {
   TablePtr table_;
 };
 
-class OfficeRows : public ComObject<Rows> {
+class OfficeRows : public automation::RefCounted<Rows> {
  public:
   OfficeRows(AppPtr app, DocPtr document, TablePtr table)
       : app_(std::move(app)), document_(std::move(document)), table_(std::move(table)) {}
@@ -70,7 +69,7 @@ class OfficeRows : public ComObject<Rows> {
   TablePtr table_;
 };
 
-class OfficeTable : public ComObject<Table> {
+class OfficeTable : public automation::RefCounted<Table> {
  public:
   OfficeTable(AppPtr app, DocPtr document, TablePtr table)
       : app_(std::move(app)), document_(std::move(document)), table_(std::move(table)) {}
@@ -93,7 +92,7 @@ class OfficeTable : public ComObject<Table> {
   TablePtr table_;
 };
 
-class OfficeTables : public ComObject<Tables> {
+class OfficeTables : public automation::RefCounted<Tables> {
  public:
   OfficeTables(AppPtr app, DocPtr document, bool ofSelection)
       : app_(std::move(app)), document_(std::move(document)), ofSelection_(ofSelection) {}

@@ -3,6 +3,7 @@
 // turn. Failures are Word's HRESULTs (or its exception codes), unchanged.
 #include "automation/word/WordClient.h"
 
+#include "automation/RefCounted.h"
 #include "automation/word/DispatchCall.h"
 
 namespace fv::automation::word {
@@ -23,18 +24,10 @@ IDispatch* DispatchOf(Unknown* object) {
 }
 
 template <class I>
-class DispatchObject : public I, public DispatchBacked {
+class DispatchObject : public RefCounted<I>, public DispatchBacked {
  public:
   explicit DispatchObject(IDispatch* dispatch) : dispatch_(dispatch) { dispatch_->AddRef(); }
-  DispatchObject(const DispatchObject&) = delete;
-  DispatchObject& operator=(const DispatchObject&) = delete;
 
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   IDispatch* Dispatch() const override { return dispatch_; }
 
  protected:
@@ -98,7 +91,6 @@ class DispatchObject : public I, public DispatchBacked {
 
  private:
   IDispatch* dispatch_;
-  uint32_t references_ = 1;
 };
 
 class WordBorder final : public DispatchObject<Border> {
