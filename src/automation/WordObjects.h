@@ -80,7 +80,11 @@ class Border;
 enum : int32_t {
   wdNumberOfPagesInDocument = 4,
   wdGoToPage = 1,
+  // Which page GoTo goes to: Count's page, the one Count pages after or before the
+  // selection's, or the last.
   wdGoToAbsolute = 1,
+  wdGoToNext = 2,
+  wdGoToPrevious = 3,
   wdGoToLast = -1,
   wdCharacter = 1,
   wdExtend = 1,

@@ -55,9 +55,9 @@ void TFolivex::Notify(uint32_t message, uintptr_t wParam, intptr_t lParam) const
   platform::SendWindowMessage(HostWindow, message, wParam, lParam);
 }
 
-void TFolivex::CreateEngine(int sourceType) {
+void TFolivex::CreateEngine(SourceKind sourceType) {
   SourceType = sourceType;
-  if (sourceType == 1) {
+  if (sourceType == SourceKind::Word) {
     environment::TCheckEnvironment environment;
     if (!environment.CheckInstalled()) {
       Notify(WM_CONVERT_ERROR, kErrorNotInstalled, 0);
@@ -73,7 +73,7 @@ void TFolivex::CreateEngine(int sourceType) {
     DocEngine->SetHostWindow(HostWindow);
     DocEngine->SetStartPageNumber(StartPageNumber);
   }
-  if (SourceType == 2) PdfEngine = std::make_unique<TPDFFolivex>();
+  if (SourceType == SourceKind::Pdf) PdfEngine = std::make_unique<TPDFFolivex>();
 }
 
 int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
@@ -82,7 +82,7 @@ int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
   SetFileName(fileName);
   if (!platform::FileExists(FileName)) return 0;
 
-  if (PathContains(FileName, ".DOC") || SourceType == 1) {
+  if (PathContains(FileName, ".DOC") || SourceType == SourceKind::Word) {
     converting_ = true;
     int result = 0;
     try {
@@ -95,8 +95,8 @@ int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
     converting_ = false;
     return result;
   }
-  if (PathContains(FileName, ".PDF") || SourceType == 2) {
-    CreateEngine(2);
+  if (PathContains(FileName, ".PDF") || SourceType == SourceKind::Pdf) {
+    CreateEngine(SourceKind::Pdf);
     return 1;
   }
   ReleaseEngines();
@@ -104,11 +104,11 @@ int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
 }
 
 int TFolivex::ConvertWordFile(TConvertRange* range) {
-  CreateEngine(1);
+  CreateEngine(SourceKind::Word);
   if (!DocEngine) return 0;  // the environment check failed and has said so
   if (DocEngine->OpenDocument(FileName.c_str()) == 1) {
     if (DocEngine->ConvertDocument(range) == 0) {
-      Notify(WM_CONVERT_NOTIFY, kMinusOne, 0);
+      Notify(WM_CONVERT_NOTIFY, kNotifyNothingConverted, 0);
       ReleaseEngines();
       return 0;
     }

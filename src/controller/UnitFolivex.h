@@ -16,6 +16,9 @@ class TDOCFolivex;
 
 namespace fv::controller {
 
+// The kind of file dispatched last, by the numbers GetSourceType gives.
+enum class SourceKind : int32_t { NoFileYet = 0, Word = 1, Pdf = 2 };
+
 class TFolivex {
  public:
   TFolivex();
@@ -27,7 +30,7 @@ class TFolivex {
   // The work of FV_LoadFile: 1 when the file was handled, 0 when it is missing, could not
   // be converted, or the call came while another conversion runs. Never raises.
   int LoadFile(const char* fileName, TConvertRange* range);
-  void CreateEngine(int sourceType);
+  void CreateEngine(SourceKind sourceType);
 
   void SetFileName(const char* fileName);
   void SetSavePath(const char* path);
@@ -35,12 +38,12 @@ class TFolivex {
   std::string GetFirstChar() const { return FirstChar; }
   void SetStartPageNumber(int number) { StartPageNumber = number; }
   void SetProgressStyle(int formColor, int gaugeBackColor, int gaugeForeColor, int labelColor);
-  int GetSourceType() const { return SourceType; }
+  int GetSourceType() const { return static_cast<int>(SourceType); }
   const std::string& GetSavePath() const { return SavePath; }
 
   std::unique_ptr<word::TDOCFolivex> DocEngine;
   std::unique_ptr<TPDFFolivex> PdfEngine;
-  int32_t SourceType = 0;
+  SourceKind SourceType = SourceKind::NoFileYet;
   int32_t StartPageNumber = 1;  // the first output file is 000001.htm until the host says
   std::string FileName;
   std::string SavePath;

@@ -88,7 +88,7 @@ int TDOCFolivex::ConvertWholeDocument() {
     if (!platform::ClearClipboard()) throw automation::Exception("The clipboard cannot be emptied");
     return saved ? 1 : 0;
   } catch (...) {
-    SendError(kMinusOne);
+    SendError(kErrorWholeDocument);
     throw EAbort();
   }
 }

@@ -65,7 +65,8 @@ void TDOCFolivex::CopyPage(int32_t i, int32_t pageCount) {
   int32_t end = 0;
   if (i == pageCount) {
     // The last page runs to the end of the source's main text.
-    GoToPage(app, Variant::UInt(0xFFFFFFFFu), pageNumber_);
+    // wdGoToLast travels as an unsigned variant with all 32 bits set.
+    GoToPage(app, Variant::UInt(static_cast<uint32_t>(automation::wdGoToLast)), pageNumber_);
     start = SelectionStart(app);
     ComPtr<automation::Documents> documents;
     CHECKED(app->get_Documents(documents.Out()));

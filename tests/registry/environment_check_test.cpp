@@ -188,7 +188,7 @@ TEST_F(Asked, VersionTenIsAskedOnlyWithoutNine) {
     Registry(kDoc + "@=\"Word.Document.8\"\n" + kSubKey, kOffice + c.user);
     g_opens.clear();
     controller::TFolivex folivex;
-    folivex.CreateEngine(1);
+    folivex.CreateEngine(controller::SourceKind::Word);
     EXPECT_NE(folivex.DocEngine, nullptr) << "both checks passed";
     EXPECT_EQ(OpensBelow(kUser), c.asked) << c.user;
   }

@@ -107,10 +107,10 @@ class OfficeSelection : public automation::RefCounted<Selection> {
       case wdGoToLast:
         page = pages;
         break;
-      case 2:  // next
+      case wdGoToNext:
         page = int64_t{current} + countValue;
         break;
-      case 3:  // previous
+      case wdGoToPrevious:
         page = int64_t{current} - countValue;
         break;
       default:
