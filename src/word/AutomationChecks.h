@@ -29,6 +29,11 @@ int PromptCheckFailure(const char* caption, const char* text);
 [[noreturn]] void RaiseAutomationFailure(const std::string& message, HRESULT hr,
                                          const std::string& source);
 
+// A call whose result is not examined, on purpose: its failure changes nothing the engine
+// relies on (a setting of the word processor's, or a copy whose failure the paste shows).
+// Written out so that a reader can tell it from a check that was forgotten.
+inline void NotExamined(HRESULT) {}
+
 // Returns `p` when it is not null; otherwise reports "intf != 0" and raises.
 template <class T>
 T* CheckInterface(T* p, const char* sourceFile, int line) {

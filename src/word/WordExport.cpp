@@ -58,7 +58,7 @@ void TDOCFolivex::AddPageDocument(const Variant& templateName, const Variant& ne
 }
 
 bool TDOCFolivex::ExportPage(const Variant& fileFormat, const std::string& fileName) {
-  PageDocument(App())->Select();
+  NotExamined(PageDocument(App())->Select());
   InsertPageFrameTable(Variant::Int(automation::wdWord9TableBehavior),
                        Variant::Int(automation::wdAutoFitFixed), automation::wdLineStyleNone,
                        automation::wdLineStyleNone, automation::wdLineStyleNone,
@@ -79,7 +79,7 @@ bool TDOCFolivex::ExportPage(const Variant& fileFormat, const std::string& fileN
     CHECKED(CHECKED_INTF(tables.Get())->Item(1, table.Out()));
     ComPtr<Rows> rows;
     CHECKED(CHECKED_INTF(table.Get())->get_Rows(rows.Out()));
-    CHECKED_INTF(rows.Get())->put_Alignment(automation::wdAlignRowCenter);
+    NotExamined(CHECKED_INTF(rows.Get())->put_Alignment(automation::wdAlignRowCenter));
   }
   SavePageAs(fileFormat, fileName);
   return true;
@@ -116,7 +116,7 @@ void TDOCFolivex::InsertPageFrameTable(const Variant& defaultTableBehavior,
     CHECKED(CHECKED_INTF(table.Get())->get_Borders(all.Out()));
     ComPtr<Border> border;
     CHECKED(CHECKED_INTF(all.Get())->Item(b.index, border.Out()));
-    CHECKED_INTF(border.Get())->put_LineStyle(b.style);
+    NotExamined(CHECKED_INTF(border.Get())->put_LineStyle(b.style));
   }
 }
 

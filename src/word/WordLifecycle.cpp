@@ -25,12 +25,12 @@ TDOCFolivex::TDOCFolivex(platform::WindowHandle hostWindow)
       throw EAbort();
     }
     Application* app = CHECKED_INTF(WordApplication->DefaultInterface());
-    app->put_Visible(false);
+    NotExamined(app->put_Visible(false));
     ComPtr<Options> options;
     CHECKED(app->get_Options(options.Out()));
-    CHECKED_INTF(options.Get())->put_CheckSpellingAsYouType(false);
+    NotExamined(CHECKED_INTF(options.Get())->put_CheckSpellingAsYouType(false));
     CHECKED(app->get_Options(options.Out()));
-    CHECKED_INTF(options.Get())->put_CheckGrammarAsYouType(false);
+    NotExamined(CHECKED_INTF(options.Get())->put_CheckGrammarAsYouType(false));
   } catch (const Exception&) {
     SendError(kErrorStart);
     try {

@@ -40,9 +40,9 @@ int TDOCFolivex::OpenDocument(const char* fileName) {
   }
   ComPtr<Options> options;
   CHECKED(App()->get_Options(options.Out()));
-  CHECKED_INTF(options.Get())->put_CheckSpellingAsYouType(false);
+  NotExamined(CHECKED_INTF(options.Get())->put_CheckSpellingAsYouType(false));
   CHECKED(App()->get_Options(options.Out()));
-  CHECKED_INTF(options.Get())->put_CheckGrammarAsYouType(false);
+  NotExamined(CHECKED_INTF(options.Get())->put_CheckGrammarAsYouType(false));
 
   try {
     ComPtr<Documents> documents;

@@ -54,9 +54,9 @@ void EmptyClipboardForCopy() {
 
 void TDOCFolivex::CopyWholeDocument() {
   Application* app = App();
-  CurrentSelection(app)->WholeStory();
+  NotExamined(CurrentSelection(app)->WholeStory());
   EmptyClipboardForCopy();
-  CurrentSelection(app)->Copy();
+  NotExamined(CurrentSelection(app)->Copy());
 }
 
 void TDOCFolivex::CopyPage(int32_t i, int32_t pageCount) {
@@ -90,7 +90,7 @@ void TDOCFolivex::CopyPage(int32_t i, int32_t pageCount) {
   CHECKED(CHECKED_INTF(WordDocument->DefaultInterface())
               ->Range(Variant::Int(start), Variant::Int(end), page.Out()));
   EmptyClipboardForCopy();
-  CHECKED_INTF(page.Get())->Copy();
+  NotExamined(CHECKED_INTF(page.Get())->Copy());
 }
 
 }  // namespace fv::word
