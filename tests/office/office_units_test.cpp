@@ -1,10 +1,17 @@
 // The parts of the office server that need no office: positions, cell names, settings, the
-// ready-made profile's settings and the names of the socket files an office leaves.
+// ready-made profile's settings, the names of the socket files an office leaves and how an
+// office is found by its pipe.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,6 +24,8 @@
 #include "automation/office/ProfileTemplate.h"
 #include "automation/office/UnoConnection.h"
 #include "automation/office/Watchdog.h"
+#include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/ProcessSockets.h"
 
 namespace fv::office {
 namespace {
@@ -150,6 +159,56 @@ TEST(OfficeProcessTest, NamesThePipeFilesTheOfficeMakes) {
   EXPECT_EQ(files[0], prefix + "t7");
   EXPECT_EQ(files[1], prefix + "SingleOfficeIPC_7bac860d319f07eba98cf8e1ea682cd");
   EXPECT_EQ(FileUrl("/a b/c%"), "file:///a%20b/c%25");
+}
+
+// An office is found by the socket of its pipe, held by the office itself: a child of the
+// process that was started (the launcher) and not that process. Here a leader starts a
+// child that listens on the pipe's socket, as the launcher starts the office.
+TEST(OfficeProcessSockets, APipeIsFoundThroughTheProcessInTheTreeThatHoldsItsSocket) {
+  const std::string name = "folivex-units-" + std::to_string(getpid());
+  const std::string path = OfficePipeSocketPath(name);
+  sockaddr_un address{};  // made before fork: the children only make system calls
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size());
+  unlink(path.c_str());  // left by a run that was killed
+  int ready[2];          // the listener writes its process id there once it listens
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t leader = fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    setpgid(0, 0);
+    if (fork() == 0) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      const pid_t self = getpid();
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          listen(fd, 1) == 0) {
+        [[maybe_unused]] const ssize_t written = write(ready[1], &self, sizeof self);
+        pause();
+      }
+      _exit(1);
+    }
+    close(ready[1]);  // so that the test reads the end when the listener failed
+    pause();
+    _exit(1);
+  }
+  close(ready[1]);
+  setpgid(leader, leader);
+  pid_t listener = -1;
+  const bool listening =
+      read(ready[0], &listener, sizeof listener) == static_cast<ssize_t>(sizeof listener);
+  close(ready[0]);
+
+  if (listening) {
+    EXPECT_EQ(ListenerOfPipe(name), listener);
+    const auto files = SocketFilesOfTree(leader);
+    EXPECT_NE(std::find(files.begin(), files.end(), path), files.end());
+    EXPECT_EQ(ListenerOfPipe(name + "-none"), -1);
+  }
+  kill(-leader, SIGKILL);
+  waitpid(leader, nullptr, 0);
+  unlink(path.c_str());
+  EXPECT_TRUE(listening) << "the child could not listen on " << path;
 }
 
 // A write to a pipe whose reader is gone raises SIGPIPE, which ends a process: the bridge's

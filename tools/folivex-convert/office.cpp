@@ -15,10 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/ProcessSockets.h"
 
 namespace fvc {
 namespace {
@@ -72,50 +74,6 @@ std::string ProfileTemplate() {
   return temp + "/folivex-" + std::to_string(getuid()) + "/office-profile";
 }
 
-// The processes of the group: the leader and, recursively, the children of its threads.
-std::vector<pid_t> ProcessTree(pid_t leader) {
-  std::vector<pid_t> tree = {leader};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    std::error_code failed;
-    const std::string tasks = "/proc/" + std::to_string(tree[i]) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, failed)) {
-      std::ifstream children(task.path() / "children");
-      pid_t child;
-      while (children >> child) tree.push_back(child);
-    }
-  }
-  return tree;
-}
-
-// The paths of the Unix sockets that the processes of `leader`'s tree listen on: the
-// office's pipes, which it leaves behind as files when it is killed.
-std::vector<std::string> SocketFiles(pid_t leader) {
-  std::set<std::string> inodes;
-  for (pid_t pid : ProcessTree(leader)) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-      const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
-      if (!failed && target.rfind("socket:[", 0) == 0) {
-        inodes.insert(target.substr(8, target.size() - 9));
-      }
-    }
-  }
-  std::vector<std::string> files;
-  std::ifstream table("/proc/net/unix");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, references, protocol, flags, type, state, inode, path;
-    if (fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path &&
-        path[0] == '/' && inodes.count(inode)) {
-      files.push_back(path);
-    }
-  }
-  return files;
-}
-
 }  // namespace
 
 std::string FindSoffice() {
@@ -132,20 +90,13 @@ std::string FindSoffice() {
   return "";
 }
 
-std::string OfficePipeSocketPath(const std::string& pipe) {
-  // The office's pipes are sockets in /tmp (or /var/tmp when /tmp cannot be written),
-  // named after the user's id and the pipe.
-  const char* folder = access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
-  return std::string(folder) + "/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
-}
-
 std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::string& pipe,
                                        const std::string& folder, std::string& error) {
   std::unique_ptr<Office> office(new Office());
   office->pipe_ = pipe;
   office->profile_ = folder + "/profile";
   office->log_ = folder + "/office.log";
-  office->socketPath_ = OfficePipeSocketPath(pipe);
+  office->socketPath_ = fv::office::OfficePipeSocketPath(pipe);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     error = "cannot make " + folder + ": " + std::strerror(errno);
     return nullptr;
@@ -230,7 +181,7 @@ bool Office::WaitReady(int seconds, const volatile std::sig_atomic_t* stop, std:
       return false;
     }
     if (Answers()) {
-      socketFiles_ = SocketFiles(group_);
+      socketFiles_ = fv::office::SocketFilesOfTree(group_);
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

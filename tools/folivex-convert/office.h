@@ -50,7 +50,4 @@ class Office {
   bool fromTemplate_ = false;
 };
 
-// Where LibreOffice's pipe of that name lives (the socket a client connects to).
-std::string OfficePipeSocketPath(const std::string& pipe);
-
 }  // namespace fvc

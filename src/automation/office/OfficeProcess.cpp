@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "automation/office/ProfileTemplate.h"
+#include "automation/office/process/PipeSocket.h"
 
 extern char** environ;
 
@@ -29,11 +30,6 @@ constexpr const char* kPipeNoteFile = "folivex-pipe";
 
 bool ProcessGone(pid_t pid) {
   return kill(pid, 0) == -1 && errno == ESRCH;
-}
-
-// The folder where the office runtime puts the socket files of its pipes.
-std::string PipeFolder() {
-  return access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
 }
 
 std::string Md5HexOfUtf16(const std::string& ascii) {
@@ -85,11 +81,10 @@ std::vector<std::string> QuietOfficeCommand(const std::string& soffice,
 
 std::vector<std::string> OfficePipeFiles(const std::string& profileFolder,
                                          const std::string& pipe) {
-  const std::string prefix = PipeFolder() + "/OSL_PIPE_" + std::to_string(getuid()) + "_";
   std::vector<std::string> files;
-  if (!pipe.empty()) files.push_back(prefix + pipe);
+  if (!pipe.empty()) files.push_back(OfficePipeSocketPath(pipe));
   // The single-instance pipe is named after a digest of the profile's URL.
-  files.push_back(prefix + "SingleOfficeIPC_" + Md5HexOfUtf16(FileUrl(profileFolder)));
+  files.push_back(OfficePipeSocketPath("SingleOfficeIPC_" + Md5HexOfUtf16(FileUrl(profileFolder))));
   return files;
 }
 

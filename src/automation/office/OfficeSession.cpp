@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "automation/office/Watchdog.h"
+#include "automation/office/process/ProcessSockets.h"
 
 namespace fv::office {
 

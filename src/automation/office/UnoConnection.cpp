@@ -8,14 +8,7 @@
 #include <com/sun/star/lang/XEventListener.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
-#include <dirent.h>
 #include <rtl/bootstrap.hxx>
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
-#include <set>
-#include <sstream>
 
 namespace fv::office {
 
@@ -127,47 +120,6 @@ UnoConnection::~UnoConnection() {
   desktop_.clear();
   context_.clear();
   Dispose();
-}
-
-int ListenerOfPipe(const std::string& pipe) {
-  const std::string folder = access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp";
-  const std::string path = folder + "/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
-  std::set<std::string> inodes;
-  std::ifstream unix_sockets("/proc/net/unix");
-  std::string line;
-  std::getline(unix_sockets, line);  // header
-  while (std::getline(unix_sockets, line)) {
-    std::istringstream fields(line);
-    std::string num, refs, protocol, flags, type, state, inode, socketPath;
-    fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> socketPath;
-    if (socketPath == path) inodes.insert("socket:[" + inode + "]");
-  }
-  if (inodes.empty()) return -1;
-  DIR* proc = opendir("/proc");
-  if (!proc) return -1;
-  int found = -1;
-  while (dirent* entry = readdir(proc)) {
-    const int pid = std::atoi(entry->d_name);
-    if (pid <= 0 || pid == getpid()) continue;
-    const std::string fdFolder = "/proc/" + std::string(entry->d_name) + "/fd";
-    DIR* fds = opendir(fdFolder.c_str());
-    if (!fds) continue;
-    while (dirent* fd = readdir(fds)) {
-      char target[64];
-      const std::string link = fdFolder + "/" + fd->d_name;
-      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-      if (n <= 0) continue;
-      target[n] = '\0';
-      if (inodes.count(target)) {
-        found = pid;
-        break;
-      }
-    }
-    closedir(fds);
-    if (found > 0) break;
-  }
-  closedir(proc);
-  return found;
 }
 
 }  // namespace fv::office

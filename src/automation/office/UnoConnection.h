@@ -63,9 +63,6 @@ class PipeSignalBlocked {
   bool pendingBefore_ = false;
 };
 
-// The process listening on a pipe of this user (found through the socket's owner), or -1.
-int ListenerOfPipe(const std::string& pipe);
-
 // UTF-8 and the office's strings.
 rtl::OUString ToOUString(const std::string& utf8);
 std::string ToUtf8(const rtl::OUString& text);
