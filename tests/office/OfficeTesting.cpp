@@ -20,6 +20,7 @@
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
+#include "automation/office/process/FileUrl.h"
 
 namespace fv::testing {
 namespace {

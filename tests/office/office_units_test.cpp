@@ -24,6 +24,7 @@
 #include "automation/office/ProfileTemplate.h"
 #include "automation/office/UnoConnection.h"
 #include "automation/office/Watchdog.h"
+#include "automation/office/process/FileUrl.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/ProcessSockets.h"
 

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/ProcessSockets.h"
 
@@ -26,21 +26,6 @@ namespace fvc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A local path as a file URL, as the office takes its profile location.
-std::string FileUrl(const std::string& path) {
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || std::strchr("/-._~", c)) {
-      url += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      url += escaped;
-    }
-  }
-  return url;
-}
 
 std::string LastLine(const std::string& path) {
   std::ifstream file(path);
@@ -111,16 +96,8 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
     office->fromTemplate_ = !failed;
     if (failed) std::filesystem::remove_all(office->profile_, failed);  // set up afresh
   }
-  const std::vector<std::string> arguments = {
-      soffice,
-      "--headless",
-      "--invisible",
-      "--norestore",
-      "--nolockcheck",
-      "--nodefault",
-      "--nofirststartwizard",
-      "-env:UserInstallation=" + FileUrl(office->profile_),
-      "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+  const std::vector<std::string> arguments =
+      fv::office::ListeningOfficeCommand(soffice, office->profile_, pipe);
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "automation/office/ProfileTemplate.h"
+#include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/PipeSocket.h"
 
 extern char** environ;
@@ -52,33 +53,6 @@ std::string Md5HexOfUtf16(const std::string& ascii) {
 
 }  // namespace
 
-std::string FileUrl(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::strchr("/-_.~", c) != nullptr;
-    if (plain) {
-      url.push_back(static_cast<char>(c));
-    } else {
-      url.push_back('%');
-      url.push_back(kHex[c >> 4]);
-      url.push_back(kHex[c & 15]);
-    }
-  }
-  return url;
-}
-
-std::vector<std::string> QuietOfficeCommand(const std::string& soffice,
-                                            const std::string& profile) {
-  return {
-      soffice,       "-env:UserInstallation=" + FileUrl(profile),
-      "--headless",  "--invisible",
-      "--nologo",    "--norestore",
-      "--nodefault", "--nolockcheck",
-  };
-}
-
 std::vector<std::string> OfficePipeFiles(const std::string& profileFolder,
                                          const std::string& pipe) {
   std::vector<std::string> files;
@@ -114,9 +88,7 @@ std::unique_ptr<OfficeProcess> OfficeProcess::Start(const OfficeSettings& settin
 bool OfficeProcess::Spawn(std::string& error) {
   // Everything the child needs is made before fork: after it, only calls that are safe in
   // a copy of a threaded process are made.
-  std::vector<std::string> args = QuietOfficeCommand(binary_, profile_);
-  args.push_back("--nofirststartwizard");
-  args.push_back("--accept=pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext");
+  std::vector<std::string> args = ListeningOfficeCommand(binary_, profile_, pipe_);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

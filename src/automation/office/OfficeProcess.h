@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "automation/office/OfficeSettings.h"
+// The agent's loader (AgentOps.cpp) takes FileUrl from here.
+#include "automation/office/process/FileUrl.h"
 
 namespace fv::office {
 
@@ -62,12 +64,5 @@ void SweepLeftovers(const std::string& tempFolder);
 
 // The socket files that an office with `profileFolder` listening on `pipe` creates.
 std::vector<std::string> OfficePipeFiles(const std::string& profileFolder, const std::string& pipe);
-
-// The file URL of a local absolute path (percent-encoding what a URL may not hold).
-std::string FileUrl(const std::string& path);
-
-// The command line of an office on `profile` that shows nothing and asks nothing (no logo,
-// restore, default document or lock check); the caller adds what it is started for.
-std::vector<std::string> QuietOfficeCommand(const std::string& soffice, const std::string& profile);
 
 }  // namespace fv::office

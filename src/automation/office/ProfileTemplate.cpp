@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "automation/office/OfficeProcess.h"
+#include "automation/office/process/OfficeCommand.h"
 
 extern char** environ;
 
