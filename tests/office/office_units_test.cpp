@@ -25,6 +25,7 @@
 #include "automation/office/UnoConnection.h"
 #include "automation/office/Watchdog.h"
 #include "automation/office/process/FileUrl.h"
+#include "automation/office/process/OfficeProgram.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/ProcessSockets.h"
 
@@ -100,7 +101,7 @@ TEST(OfficeSettingsTest, ReadsTheEnvironment) {
   EXPECT_FALSE(s.pipeNamed);
 }
 
-TEST(OfficeSettingsTest, ALauncherScriptIsReplacedByTheOfficeBesideIt) {
+TEST(OfficeProgramTest, ALauncherScriptIsReplacedByTheOfficeBesideIt) {
   const fs::path folder =
       fs::temp_directory_path() / ("folivex-launcher-" + std::to_string(getpid()));
   fs::create_directories(folder / "program");

@@ -26,6 +26,7 @@
 #include "office.h"
 #include "report.h"
 #include "worker.h"
+#include "automation/office/process/OfficeProgram.h"
 
 namespace fvc {
 namespace {
@@ -249,7 +250,7 @@ void Batch::StartOffices() {
         return name.find(".DOC") != std::string::npos;
       });
   if (wordInputs < 2) return;  // one file: its own office costs the same
-  soffice_ = FindSoffice();
+  soffice_ = fv::office::FindSoffice();
   if (soffice_.empty()) {
     Note("no soffice found: each file starts an office of its own");
     return;

@@ -10,15 +10,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "automation/office/process/OfficeCommand.h"
+#include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/ProcessSockets.h"
 
@@ -40,40 +39,7 @@ bool GroupAlive(pid_t group) {
   return kill(-group, 0) == 0 || errno != ESRCH;
 }
 
-// The ready-made profile that the office server keeps for the offices it starts: a copy of
-// it starts in about a second, where an empty profile is set up for many seconds first.
-std::string ProfileTemplate() {
-  auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  if (std::string named = variable("FOLIVEX_OFFICE_PROFILE"); !named.empty()) return named;
-  std::string cache = variable("XDG_CACHE_HOME");
-  if (cache.empty() || cache[0] != '/') {
-    const std::string home = variable("HOME");
-    cache = !home.empty() && home[0] == '/' ? home + "/.cache" : "";
-  }
-  if (!cache.empty()) return cache + "/folivex/office-profile";
-  std::string temp = variable("TMPDIR");
-  if (temp.empty() || temp[0] != '/') temp = "/tmp";
-  return temp + "/folivex-" + std::to_string(getuid()) + "/office-profile";
-}
-
 }  // namespace
-
-std::string FindSoffice() {
-  if (const char* named = std::getenv("FOLIVEX_SOFFICE"); named && *named) {
-    return access(named, X_OK) == 0 ? named : "";
-  }
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/soffice";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
 
 std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::string& pipe,
                                        const std::string& folder, std::string& error) {
@@ -86,8 +52,10 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
     error = "cannot make " + folder + ": " + std::strerror(errno);
     return nullptr;
   }
+  // A copy of the office server's ready-made profile starts in about a second, where an
+  // empty profile is set up for many seconds first.
   std::error_code failed;
-  const std::filesystem::path ready = ProfileTemplate();
+  const std::filesystem::path ready = fv::office::ProfileTemplatePath();
   if (std::filesystem::is_directory(ready, failed) && !std::filesystem::is_empty(ready, failed)) {
     std::filesystem::copy(
         ready, office->profile_,

@@ -12,10 +12,6 @@
 
 namespace fvc {
 
-// The soffice to start: FOLIVEX_SOFFICE when set, else "soffice" on the PATH; empty when
-// there is none.
-std::string FindSoffice();
-
 class Office {
  public:
   // Starts soffice without waiting for it; null with `error` set when it cannot start.

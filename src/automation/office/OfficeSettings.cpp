@@ -4,29 +4,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
+
+#include "automation/office/process/OfficeFolders.h"
+#include "automation/office/process/OfficeProgram.h"
 
 namespace fv::office {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-std::string DefaultProfileTemplate(const std::string& tempFolder) {
-  std::string cache = Environment("XDG_CACHE_HOME");
-  if (cache.empty() || cache[0] != '/') {
-    const std::string home = Environment("HOME");
-    if (!home.empty() && home[0] == '/') cache = home + "/.cache";
-  }
-  if (cache.empty()) {
-    return tempFolder + "/folivex-" + std::to_string(getuid()) + "/office-profile";
-  }
-  return cache + "/folivex/office-profile";
 }
 
 }  // namespace
@@ -64,30 +52,17 @@ std::string PrivatePipeName() {
   return name;
 }
 
-std::string ResolveOfficeBinary(const std::string& configured) {
-  const std::string given =
-      configured.empty() ? std::string(FOLIVEX_OFFICE_PROGRAM) + "/soffice.bin" : configured;
-  std::error_code ec;
-  const fs::path real = fs::canonical(given, ec);
-  if (ec) return given;
-  if (real.filename() == "soffice.bin") return real.string();
-  const fs::path beside = real.parent_path() / "soffice.bin";
-  if (fs::exists(beside, ec)) return beside.string();
-  return real.string();
-}
-
 OfficeSettings OfficeSettings::FromEnvironment() {
   OfficeSettings s;
   const std::string pipe = Environment("FOLIVEX_OFFICE_PIPE");
   s.pipeNamed = !pipe.empty();
   s.pipe = s.pipeNamed ? pipe : PrivatePipeName();
-  std::string temp = Environment("TMPDIR");
-  if (temp.empty() || temp[0] != '/') temp = "/tmp";
-  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
-  s.tempFolder = temp;
-  const std::string profile = Environment("FOLIVEX_OFFICE_PROFILE");
-  s.profileTemplate = profile.empty() ? DefaultProfileTemplate(temp) : profile;
-  s.soffice = ResolveOfficeBinary(Environment("FOLIVEX_SOFFICE"));
+  s.tempFolder = TempFolder();
+  s.profileTemplate = ProfileTemplatePath();
+  // By default the office whose UNO libraries the server is built with.
+  const std::string program = ConfiguredOfficeProgram();
+  s.soffice = ResolveOfficeBinary(
+      program.empty() ? std::string(FOLIVEX_OFFICE_PROGRAM) + "/soffice.bin" : program);
   if (auto t = ParseSeconds(std::getenv("FOLIVEX_OFFICE_TIMEOUT"))) s.callTimeout = *t;
   if (auto t = ParseSeconds(std::getenv("FOLIVEX_OFFICE_LOAD_TIMEOUT"))) s.loadTimeout = *t;
   if (auto t = ParseSeconds(std::getenv("FOLIVEX_OFFICE_START_TIMEOUT"))) s.startTimeout = *t;

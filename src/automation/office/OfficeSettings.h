@@ -40,9 +40,4 @@ bool IsValidPipeName(const std::string& name);
 // A positive number of seconds ("90", "0.5") as a duration; nothing for anything else.
 std::optional<std::chrono::milliseconds> ParseSeconds(const char* text);
 
-// The office binary to run for `configured` (empty: the installed one): a launcher script
-// named soffice is replaced by the soffice.bin beside the file it resolves to, so that the
-// process we start is the office itself.
-std::string ResolveOfficeBinary(const std::string& configured);
-
 }  // namespace fv::office
