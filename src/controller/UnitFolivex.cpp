@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "controller/Notifications.h"
+#include "word/HostNotifications.h"
 #include "environment/Unitregistry.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
@@ -67,7 +67,7 @@ void TFolivex::CreateEngine(SourceKind sourceType) {
       Notify(WM_CONVERT_ERROR, kErrorVersion, 0);
       return;
     }
-    DocEngine = std::make_unique<word::TDOCFolivex>(HostWindow);
+    DocEngine = std::make_unique<word::TDOCFolivex>(HostWindow, frmProgress);
     DocEngine->SetSavePath(SavePath.c_str());
     DocEngine->SetFirstChar(FirstChar);
     DocEngine->SetHostWindow(HostWindow);

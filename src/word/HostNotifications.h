@@ -1,4 +1,5 @@
-// The codes sent to the host window with WM_CONVERT_NOTIFY and WM_CONVERT_ERROR.
+// The codes sent to the host window with WM_CONVERT_NOTIFY and WM_CONVERT_ERROR: by the
+// engine, and by the controller above it.
 #pragma once
 
 #include <cstdint>

@@ -12,13 +12,19 @@
 #include "folivex.h"
 #include "platform/window.h"
 
+namespace fv::progress {
+class TfrmProgress;
+}
+
 namespace fv::word {
 
 class TDOCFolivex {
  public:
   // Connects to the word processor, hides it and turns off its background checks; reports
-  // a failure to `hostWindow` (100, 101) and returns normally all the same.
-  explicit TDOCFolivex(platform::WindowHandle hostWindow);
+  // a failure to `hostWindow` (100, 101) and returns normally all the same. `progress` is the
+  // library's one progress window (frmProgress), which the controller owns and hands over;
+  // it must be there before a document is opened.
+  TDOCFolivex(platform::WindowHandle hostWindow, progress::TfrmProgress* progress);
   // Empties the clipboard and asks the word processor to quit (102 on failure).
   ~TDOCFolivex();
   TDOCFolivex(const TDOCFolivex&) = delete;
@@ -65,6 +71,7 @@ class TDOCFolivex {
   std::unique_ptr<automation::TWordApplication> WordApplication;
   std::unique_ptr<automation::TWordDocument> WordDocument;
   platform::WindowHandle HostWindow;
+  progress::TfrmProgress* Progress;
   std::string SavePath;
   std::string FirstChar;
   int32_t StartPageNumber = 0;

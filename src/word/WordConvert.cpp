@@ -1,7 +1,7 @@
 // The conversion driver: the page count, the host's range, and the two modes.
 #include <string>
 
-#include "controller/Notifications.h"
+#include "word/HostNotifications.h"
 #include "platform/clipboard.h"
 #include "platform/message_pump.h"
 #include "progress/UnitProgress.h"
@@ -16,7 +16,6 @@ using automation::EAbort;
 using automation::Exception;
 using automation::Range;
 using automation::Variant;
-using progress::frmProgress;
 
 namespace {
 
@@ -101,18 +100,18 @@ int TDOCFolivex::ConvertPages(const TConvertRange& range, int32_t pageCount) {
   const int32_t toConvert = last >= first ? last - first + 1 : 0;
   int filesWritten = 0;
 
-  frmProgress->Show();
-  frmProgress->SetLabelCaption(frmProgress->lbTotalPage,
-                               frmProgress->lbTotalPage->Caption() + std::to_string(pageCount));
-  frmProgress->Refresh();
+  Progress->Show();
+  Progress->SetLabelCaption(Progress->lbTotalPage,
+                            Progress->lbTotalPage->Caption() + std::to_string(pageCount));
+  Progress->Refresh();
 
   for (int32_t i = 1; i <= pageCount; ++i) {
     platform::ProcessPendingMessages();
     if (i < first) continue;
     if (i > last) break;
     // The gauge shows the share of the range's pages started.
-    frmProgress->SetGaugeProgress(frmProgress->ggCurrent,
-                                  static_cast<int>(100LL * (i - first + 1) / toConvert));
+    Progress->SetGaugeProgress(Progress->ggCurrent,
+                               static_cast<int>(100LL * (i - first + 1) / toConvert));
 
     CopyPage(i, pageCount);
     AddPageDocument(args.templateName, args.newTemplate, args.documentType, args.visible);
@@ -126,7 +125,7 @@ int TDOCFolivex::ConvertPages(const TConvertRange& range, int32_t pageCount) {
   }
 
   WordDocument->Disconnect();
-  frmProgress->Hide();
+  Progress->Hide();
   // A clipboard that cannot be emptied fails the run, as any failed step does here.
   if (!platform::ClearClipboard()) throw automation::Exception("The clipboard cannot be emptied");
   return filesWritten;

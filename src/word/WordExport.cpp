@@ -1,6 +1,6 @@
 // The page document: added empty, the content pasted into a borderless, centred one-cell
 // table, saved as HTML and closed again.
-#include "controller/Notifications.h"
+#include "word/HostNotifications.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "word/AutomationChecks.h"

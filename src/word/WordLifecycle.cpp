@@ -1,5 +1,5 @@
 // Starting and stopping the word processor, and the engine's settings.
-#include "controller/Notifications.h"
+#include "word/HostNotifications.h"
 #include "platform/clipboard.h"
 #include "word/AutomationChecks.h"
 #include "word/UnitWord.h"
@@ -13,10 +13,11 @@ using automation::Exception;
 using automation::Options;
 using automation::Variant;
 
-TDOCFolivex::TDOCFolivex(platform::WindowHandle hostWindow)
+TDOCFolivex::TDOCFolivex(platform::WindowHandle hostWindow, progress::TfrmProgress* progress)
     : WordApplication(std::make_unique<automation::TWordApplication>()),
       WordDocument(std::make_unique<automation::TWordDocument>()),
-      HostWindow(hostWindow) {
+      HostWindow(hostWindow),
+      Progress(progress) {
   try {
     try {
       WordApplication->Connect();

@@ -1,5 +1,5 @@
 // Opening the source document.
-#include "controller/Notifications.h"
+#include "word/HostNotifications.h"
 #include "platform/files.h"
 #include "progress/UnitProgress.h"
 #include "word/AutomationChecks.h"
@@ -13,7 +13,6 @@ using automation::Document;
 using automation::Documents;
 using automation::Options;
 using automation::Variant;
-using progress::frmProgress;
 
 int TDOCFolivex::OpenDocument(const char* fileName) {
   const std::string source = fileName ? fileName : "";
@@ -21,8 +20,8 @@ int TDOCFolivex::OpenDocument(const char* fileName) {
   // The hidden labels name the source's folder (up to and including its last delimiter) and
   // its name: this file's only, so that they do not grow with every file a host converts.
   const std::string::size_type cut = platform::FolderPartLength(source);
-  frmProgress->ShowSource(source.substr(0, cut), source.substr(cut));
-  frmProgress->Refresh();
+  Progress->ShowSource(source.substr(0, cut), source.substr(cut));
+  Progress->Refresh();
 
   automation::OpenArguments open;
   open.fileName = Variant::String(source);

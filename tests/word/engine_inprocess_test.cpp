@@ -148,7 +148,7 @@ TEST_F(EngineInProcess, AbandonedConversionHidesTheWindow) {
 }
 
 TEST_F(EngineInProcess, OutputPaths) {
-  TDOCFolivex engine(nullptr);
+  TDOCFolivex engine(nullptr, nullptr);
   struct Case {
     std::string folder;
     int number;
