@@ -11,6 +11,7 @@
 
 #include "Command.h"
 #include "TestHost.h"
+#include "automation/office/process/PipeSocket.h"
 #include "registration.h"
 
 namespace fv::testing {
@@ -116,7 +117,7 @@ TEST_F(OfficeCommandTest, ABatchRunsOneOfficePerJobAndEndsIt) {
   // Nothing of it is left: no process, no pipe.
   EXPECT_EQ(ProcessesWith(pipe), std::vector<pid_t>{});
   for (const char* job : {"1", "2"}) {
-    const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe + job;
+    const std::string socket = office::OfficePipeSocketPath(pipe + job);
     EXPECT_FALSE(fs::exists(socket)) << socket;
   }
 }

@@ -20,7 +20,7 @@
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
-#include "automation/office/process/FileUrl.h"
+#include "automation/office/process/OfficeCommand.h"
 
 namespace fv::testing {
 namespace {
@@ -214,14 +214,14 @@ SharedOffice::SharedOffice(const std::string& pipe) : pipe_(pipe) {
   folder_ = (fs::temp_directory_path() / "folivex-shared-office-XXXXXX").string();
   if (!mkdtemp(folder_.data())) return;
   if (!office::CopyProfileTemplate(settings.profileTemplate, folder_, error)) return;
-  const std::string profile = "-env:UserInstallation=" + office::FileUrl(folder_);
-  const std::string accept = "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext";
+  const auto command = office::ListeningOfficeCommand(settings.soffice, folder_, pipe);
+  std::vector<char*> argv;
+  for (const auto& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
-    execl(settings.soffice.c_str(), settings.soffice.c_str(), profile.c_str(), "--headless",
-          "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck", accept.c_str(),
-          static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
 }

@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "automation/office/AgentProtocol.h"
-#include "automation/office/OfficeProcess.h"
+#include "automation/office/process/FileUrl.h"
 
 namespace fv::office {
 namespace {

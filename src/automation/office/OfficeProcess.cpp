@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "automation/office/ProfileTemplate.h"
+#include "automation/office/process/FileUrl.h"
 #include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/PipeSocket.h"
 

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "automation/office/OfficeSettings.h"
-// The agent's loader (AgentOps.cpp) takes FileUrl from here.
-#include "automation/office/process/FileUrl.h"
 
 namespace fv::office {
 
