@@ -19,6 +19,7 @@
 #include "automation/office/AgentProtocol.h"
 #include "automation/office/CallFailure.h"
 #include "automation/office/CellNames.h"
+#include "automation/office/PagePositions.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "automation/office/CellNames.h"
+#include "automation/office/PagePositions.h"
 
 namespace fv::office {
 

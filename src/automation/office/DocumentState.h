@@ -29,7 +29,7 @@ struct DocumentState {
   bool loaded = false;
   int32_t id = 0;  // a loaded document's number with the office's operations
   int32_t pageCount = 1;
-  // The selection in positions (CellNames.h); on an added document it may stand in the first
+  // The selection in positions (PagePositions.h); on an added document it may stand in the first
   // cell of a table.
   int32_t selectionStart = 0;
   int32_t selectionEnd = 0;

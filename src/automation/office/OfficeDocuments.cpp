@@ -1,6 +1,4 @@
 // The documents collection and one document.
-
-#include "automation/office/CellNames.h"
 #include "automation/office/FileWriting.h"
 #include "automation/office/OfficeObjects.h"
 

@@ -1,6 +1,6 @@
 // Ranges and the selection of a document, in positions that count page boundaries (see
-// CellNames.h), and the copy and paste through the transfer slot.
-#include "automation/office/CellNames.h"
+// PagePositions.h), and the copy and paste through the transfer slot.
+#include "automation/office/PagePositions.h"
 #include "automation/office/OfficeObjects.h"
 #include "automation/office/TransferSlot.h"
 
