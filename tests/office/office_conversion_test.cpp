@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "OfficeTesting.h"
@@ -166,6 +167,28 @@ TEST_F(OfficeConversionTest, ALinkToAPageThatWasNotWrittenKeepsItsText) {
   EXPECT_NE(first.find("href=\"000002.htm#"), std::string::npos) << first;
   EXPECT_EQ(first.find("000003.htm"), std::string::npos) << first;
   EXPECT_NE(first.find("Third chapter"), std::string::npos);
+}
+
+// Links planted at the names of a page's file and of its picture are replaced by the files,
+// never written through.
+TEST_F(OfficeConversionTest, LinksAtTheOutputNamesAreReplacedNotFollowed) {
+  ASSERT_EQ(Convert(Fixture("chapters.docx"), {1, 2, 2}), 1);
+  std::vector<std::string> names;
+  for (const auto& name : ListFiles(Out())) names.push_back(name);
+  ASSERT_EQ(names.size(), 2u) << "the page and its picture";
+  fs::remove_all(Out());
+  fs::create_directories(Out());
+  for (const auto& name : names) {
+    const std::string victim = temp_ / ("victim-" + name);
+    std::ofstream(victim) << "not to be written";
+    fs::create_symlink(victim, Out() + "/" + name);
+  }
+  ASSERT_EQ(Convert(Fixture("chapters.docx"), {1, 2, 2}), 1);
+  for (const auto& name : names) {
+    EXPECT_FALSE(fs::is_symlink(Out() + "/" + name)) << name;
+    EXPECT_GT(fs::file_size(Out() + "/" + name), 0u) << name;
+    EXPECT_EQ(ReadFile(temp_ / ("victim-" + name)), "not to be written") << name;
+  }
 }
 
 // A document that holds the characters the pages are marked with keeps them as its text, and

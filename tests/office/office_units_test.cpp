@@ -3,7 +3,9 @@
 // office is found by its pipe.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "automation/office/AgentProtocol.h"
 #include "automation/office/CallFailure.h"
 #include "automation/office/CellNames.h"
+#include "automation/office/FileWriting.h"
 #include "automation/office/PagePositions.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
@@ -247,6 +250,68 @@ TEST(OfficeWatchdog, ADeadlineDisarmedWhileWaitedForIsForgotten) {
   }
   EXPECT_TRUE(near);
   EXPECT_FALSE(far);
+}
+
+// The files of a folder whose names start with `prefix`.
+std::vector<std::string> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A page's file is written whole or not at all, and never through what stands at its name.
+TEST(OfficeFileWriting, WholeOrNotAtAllAndNeverThroughALink) {
+  char folderName[] = "/tmp/folivex-writing-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const fs::path folder = folderName;
+  const std::string page = (folder / "000001.htm").string();
+  std::ofstream(folder / "victim.txt") << "the victim's own text";
+
+  // A link planted at the name is replaced by the page; what it pointed at is untouched.
+  fs::create_symlink("victim.txt", page);
+  WriteWholeFile(page, "<html>page</html>");
+  EXPECT_FALSE(fs::is_symlink(page));
+  EXPECT_EQ(Contents(page), "<html>page</html>");
+  EXPECT_EQ(Contents(folder / "victim.txt"), "the victim's own text");
+  // The page gets the permissions of any new file, not the private ones of its temporary.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(fs::status(page).permissions(), static_cast<fs::perms>(0666 & ~mask));
+
+  // A write cut short (here by a file size limit, as by a full disk) leaves the old file.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteWholeFile(page, std::string(100000, 'x'));
+    } catch (const CallFailure&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut write must fail";
+  EXPECT_EQ(Contents(page), "<html>page</html>");
+
+  // A name that a folder holds fails, and the folder stays as it was.
+  fs::create_directory(folder / "000002.htm");
+  EXPECT_THROW(WriteWholeFile((folder / "000002.htm").string(), "x"), CallFailure);
+  EXPECT_TRUE(fs::is_directory(folder / "000002.htm"));
+
+  // No temporary file is left by any of them.
+  EXPECT_EQ(FilesStartingWith(folder, ".fv-"), std::vector<std::string>{});
+  fs::remove_all(folder);
 }
 
 TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {

@@ -1,12 +1,48 @@
 #include "automation/office/FileWriting.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace fv::office {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw CallFailure{ResultOfFileError(error), "cannot write " + path + ": " + std::strerror(error)};
+}
+
+// The permissions a file made with open(..., 0666) would get: the temporary file is made
+// private and gets them just before it takes the final name.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+  }
+  return 0644;
+}
+
+// Writes all of `bytes` to `file`; the error number of a failure, else 0.
+int WriteAll(int file, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(file, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
 
 automation::HRESULT ResultOfFileError(int error) {
   switch (error) {
@@ -28,24 +64,29 @@ automation::HRESULT ResultOfFileError(int error) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  auto fail = [&](int error) {
-    throw CallFailure{ResultOfFileError(error),
-                      "cannot write " + path + ": " + std::strerror(error)};
-  };
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) fail(errno);
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(file, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      close(file);
-      fail(error);
-    }
-    written += static_cast<size_t>(n);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // A short name of its own (so that a final name near the longest allowed still fits), made
+  // new with O_EXCL: nothing that stood there before is written through.
+  std::string temporary = folder + ".fv-XXXXXX";
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) Fail(path, errno);
+  int error = WriteAll(file, bytes);
+  if (error == 0 && fchmod(file, NewFileMode()) != 0) error = errno;
+  if (close(file) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    Fail(path, error);
   }
-  if (close(file) != 0) fail(errno);
+}
+
+void CopyWholeFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) Fail(to, errno ? errno : ENOENT);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) Fail(to, EIO);
+  WriteWholeFile(to, bytes);
 }
 
 }  // namespace fv::office

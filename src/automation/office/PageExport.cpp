@@ -300,10 +300,7 @@ void PageExport::Render(WrittenFile& file) {
     std::string name = reference.rfind(kExportName, 0) == 0
                            ? stem + reference.substr(std::string(kExportName).size())
                            : stem + "_" + reference;
-    fs::copy_file(picture, target.parent_path() / name, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-      throw CallFailure{ResultOfFileError(ec.value()),
-                        "cannot write " + name + ": " + ec.message()};
+    CopyWholeFile(picture.string(), (target.parent_path() / name).string());
     return name;
   };
   file.waiting = false;
