@@ -90,6 +90,8 @@ TEST_F(CommandTest, UsageErrorsExitTwoBeforeConvertingAnything) {
       {{"--office", "shared", "a.doc"}, "--office"},
       {{"-p", "x/y", "a.doc"}, "may not hold a '/'"},
       {{"-o", "out/%q", "a.doc"}, "--output"},
+      // %n would be "..": the pages would land beside out/, not in it.
+      {{"-o", "out/%n", "a.doc", "...docx"}, "'...docx': %n would be '..'"},
       // Both would write out/000001.htm: the second would overwrite the first.
       {{"-o", "out", "a.doc", "sub/a.doc"}, "would write the same files"},
       {{"-o", "out/%n", "a.doc", "sub/a.doc"}, "would write the same files"},

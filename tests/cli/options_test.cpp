@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "options.h"
 
@@ -84,6 +86,46 @@ TEST(NamePattern, ExpandsTheInputsName) {
     EXPECT_EQ(ExpandPattern(c.pattern, c.input, expanded), c.valid) << c.pattern;
     if (c.valid) {
       EXPECT_EQ(expanded, c.expanded) << c.pattern;
+    }
+  }
+}
+
+// %n must name a file or a folder of its own: "..." would make it "..", and the pages would
+// land above the output folder.
+TEST(NamePattern, ANameThatLeavesItsPlaceIsRefusedBeforeAnything) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"-o", "out/%n", "...docx"}, true},  // %n is ".."
+      {{"-o", "out/%n", "..doc"}, true},    // %n is "."
+      {{"-o", "out/%n", "docs/.."}, true},  // no extension: %n is ".."
+      {{"-o", "out/%n", "docs/"}, true},    // %n is empty
+      {{"-o", "%n", "..docx"}, true},       // the folder itself, not one beside it
+      {{"-p", "%n-", "...docx"}, true},     // the same rule in the prefix
+      {{"-o", "out", "a.doc", "-p", "%n", "...docx"}, true},  // one bad input of several
+      {{"-o", "out/%%n", "...docx"}, false},                  // a literal "%n": no name is used
+      {{"-o", "out", "...docx"}, false},                      // no %n at all
+      {{"-o", "out/%n", ".hidden.doc"}, false},               // %n is ".hidden"
+      {{"-o", "out/%n", "a..doc"}, false},                    // %n is "a."
+      {{"-o", "out/%n", "docs/...x.doc"}, false},             // %n is "...x"
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"folivex-convert"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(words.size()), argv.data());
+    const std::string shown = words.back() + " " + c.arguments[1];
+    if (c.refused) {
+      EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::UsageError) << shown;
+      // The message names the input, so that the user knows which one to rename.
+      EXPECT_NE(parsed.error.find("'" + words.back() + "'"), std::string::npos)
+          << shown << ": " << parsed.error;
+    } else {
+      EXPECT_EQ(parsed.kind, ParsedCommandLine::Kind::Run) << shown << ": " << parsed.error;
     }
   }
 }

@@ -46,6 +46,21 @@ bool ParsePage(const std::string& text, int32_t& page) {
   return true;
 }
 
+// Whether `pattern` (checked by ExpandPattern) holds a %n.
+bool UsesInputName(const std::string& pattern) {
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    if (pattern[++i] == 'n') return true;
+  }
+  return false;
+}
+
+// A name that %n can stand for in a path: one that names a file or folder of its own in the
+// folder it lands in. "..", "." and "" would put the pages above or into another folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // The key under which an input's files land: its folder and its prefix.
 std::string OutputKey(const Options& options, const std::string& input, std::string& error) {
   std::string folder, prefix;
@@ -55,6 +70,13 @@ std::string OutputKey(const Options& options, const std::string& input, std::str
   }
   if (!ExpandPattern(options.prefix, input, prefix)) {
     error = "--prefix: use %n for the input's name and %% for a per cent sign";
+    return "";
+  }
+  const std::string name = std::filesystem::path(input).stem().string();
+  if ((UsesInputName(options.outputFolder) || UsesInputName(options.prefix)) &&
+      !IsPlainName(name)) {
+    error = "'" + input + "': %n would be '" + name +
+            "', which names no file or folder of its own; rename the input or leave %n out";
     return "";
   }
   if (prefix.find('/') != std::string::npos) {
@@ -88,14 +110,23 @@ bool CheckOutputsDistinct(const Options& options, std::string& error) {
 }
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},  {"prefix", required_argument, nullptr, 'p'},
-    {"start", required_argument, nullptr, 'n'},   {"per-page", no_argument, nullptr, 'P'},
-    {"whole", no_argument, nullptr, 'W'},         {"pages", required_argument, nullptr, 'r'},
-    {"colors", required_argument, nullptr, 'c'},  {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},          {"quiet", no_argument, nullptr, 'q'},
-    {"verbose", no_argument, nullptr, 'v'},       {"office", required_argument, nullptr, 'O'},
-    {"timeout", required_argument, nullptr, 'T'}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'},
+    {"prefix", required_argument, nullptr, 'p'},
+    {"start", required_argument, nullptr, 'n'},
+    {"per-page", no_argument, nullptr, 'P'},
+    {"whole", no_argument, nullptr, 'W'},
+    {"pages", required_argument, nullptr, 'r'},
+    {"colors", required_argument, nullptr, 'c'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"office", required_argument, nullptr, 'O'},
+    {"timeout", required_argument, nullptr, 'T'},
+    {"no-wait", no_argument, nullptr, 'N'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace
@@ -248,6 +279,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         }
         options.timeoutSeconds = static_cast<int>(number);
         break;
+      case 'N':
+        options.waitForOthers = false;
+        break;
       case 'h':
         parsed.kind = ParsedCommandLine::Kind::Help;
         return parsed;
@@ -289,6 +323,8 @@ Convert Word documents to HTML files with the Folivex library: one file per page
       --office=MODE     batch: one office per job for the whole batch (default);
                         per-file: the server starts and quits one for every file
       --timeout=SECONDS stop an input that takes longer (default: 600; 0: no limit)
+      --no-wait         fail an input at once when another run is writing the same
+                        files, instead of waiting for it
       --json            print one JSON object per message and per input instead
   -q, --quiet           print nothing but failures
   -v, --verbose         also print every message as it arrives, and the settings
@@ -297,7 +333,11 @@ Convert Word documents to HTML files with the Folivex library: one file per page
 
 In --output and --prefix, %n stands for the input's name without its extension and
 %% for a per cent sign; several inputs need it unless they write into different
-folders, so that no input overwrites another's files.
+folders, so that no input overwrites another's files. An input whose name would make
+%n empty, '.' or '..' is refused.
+
+Two runs writing into one folder with one prefix take turns: the second waits until
+the first is done with it (or, with --no-wait, fails that input).
 
 Every file written is printed on standard output, one path a line, as it is written;
 a summary per input, failures and their explanations go to standard error.

@@ -37,6 +37,9 @@ struct Options {
   OfficeMode office = OfficeMode::Batch;
   // Longest time one input may take before its worker is stopped; 0: no limit.
   int timeoutSeconds = 600;
+  // When another run is writing into an input's folder with its prefix: wait for it (true)
+  // or fail the input at once.
+  bool waitForOthers = true;
   std::vector<std::string> inputs;
 };
 
