@@ -58,8 +58,13 @@ const std::string& OfficeTempFolder() {
   return *folder;
 }
 
+std::string OfficePrivateFolder() {
+  return OfficeTempFolder() + "/folivex-" + std::to_string(getuid());
+}
+
 void UseOfficeTestEnvironment() {
   setenv("TMPDIR", OfficeTempFolder().c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");  // the private folder is then folivex-<uid> in TMPDIR
   setenv("FOLIVEX_OFFICE_PROFILE", FOLIVEX_OFFICE_TEST_PROFILE, 1);
   setenv("FOLIVEX_CHECK_ANSWER", "yes", 1);
   unsetenv("FOLIVEX_OFFICE_PIPE");
@@ -90,7 +95,7 @@ const std::string& OfficeFixtures() {
 
 std::vector<pid_t> StartedOffices() {
   std::vector<pid_t> found;
-  const std::string mark = "file://" + OfficeTempFolder() + "/folivex-office-";
+  const std::string mark = "file://" + OfficePrivateFolder() + "/folivex-office-";
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -121,7 +126,8 @@ void WaitUntilEnded(pid_t process) {
 
 std::vector<std::string> LeftProfileCopies() {
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(OfficeTempFolder())) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(OfficePrivateFolder(), ec)) {
     const std::string name = entry.path().filename();
     if (name.rfind("folivex-office-", 0) == 0) left.push_back(name);
   }

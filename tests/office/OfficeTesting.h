@@ -18,8 +18,10 @@ const std::string& OfficeFixtures();
 // Points the office server at a temporary folder of the test binary's own (so that profile
 // copies left behind show), a profile template of the build, and answers message boxes.
 void UseOfficeTestEnvironment();
-// The temporary folder of UseOfficeTestEnvironment.
+// The temporary folder of UseOfficeTestEnvironment, and the private folder in it where the
+// server keeps the working files of the offices it starts.
 const std::string& OfficeTempFolder();
+std::string OfficePrivateFolder();
 
 // The office processes started on a profile copy in OfficeTempFolder(), and those copies.
 std::vector<pid_t> StartedOffices();

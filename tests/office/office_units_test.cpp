@@ -29,6 +29,7 @@
 #include "automation/office/UnoConnection.h"
 #include "automation/office/Watchdog.h"
 #include "automation/office/process/FileUrl.h"
+#include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeProgram.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/ProcessSockets.h"
@@ -312,6 +313,118 @@ TEST(OfficeFileWriting, WholeOrNotAtAllAndNeverThroughALink) {
   // No temporary file is left by any of them.
   EXPECT_EQ(FilesStartingWith(folder, ".fv-"), std::vector<std::string>{});
   fs::remove_all(folder);
+}
+
+// Runs a command as the unprivileged user "nobody", as another user of the machine would;
+// false when that cannot be done here (not root, or no setpriv).
+bool RunAsAnotherUser(const std::vector<std::string>& command) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return false;
+  std::vector<std::string> full = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                   "--clear-groups"};
+  full.insert(full.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (auto& a : full) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A process id that has certainly ended (reaped here).
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A socket file at `path`, as an office's pipe leaves one.
+void MakeSocketFile(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  close(fd);
+}
+
+// The private folder is used only when it is a real folder of the user's own that no one else
+// may enter; one that another user made first, or a link, is refused.
+TEST(OfficePrivateFolder, IsUsedOnlyWhenItIsTheUsersOwn) {
+  char sharedName[] = "/tmp/folivex-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(sharedName), nullptr);
+  const fs::path shared = sharedName;
+  chmod(sharedName, 01777);  // like /tmp
+  std::string error;
+
+  EXPECT_TRUE(MakePrivateFolder((shared / "made").string(), error)) << error;
+  EXPECT_EQ(fs::status(shared / "made").permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(MakePrivateFolder((shared / "made").string(), error)) << "made before by us";
+
+  fs::create_directory(shared / "open");
+  chmod((shared / "open").c_str(), 0755);
+  EXPECT_FALSE(MakePrivateFolder((shared / "open").string(), error));
+
+  fs::create_directory_symlink(shared / "made", shared / "link");
+  EXPECT_FALSE(MakePrivateFolder((shared / "link").string(), error));
+
+  if (RunAsAnotherUser({"/bin/mkdir", "-m", "700", (shared / "planted").string()})) {
+    EXPECT_FALSE(MakePrivateFolder((shared / "planted").string(), error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+  }
+  fs::remove_all(shared);
+}
+
+// The sweep removes what an ended process of ours left in our private folder, and nothing a
+// planted folder names: not a folder of another user's, not in a folder others can write, and
+// not a pipe whose name climbs out of the pipes' folder.
+TEST(OfficePrivateFolder, TheSweepTouchesOnlyOurOwnLeftovers) {
+  char baseName[] = "/tmp/folivex-sweep-XXXXXX";
+  ASSERT_NE(mkdtemp(baseName), nullptr);
+  const fs::path base = baseName;
+  chmod(baseName, 0755);
+  const fs::path victim = base / "victim.sock";
+  MakeSocketFile(victim.string());
+  const std::string ended = std::to_string(EndedProcess());
+  // A pipe name that climbs from the pipes' folder to the victim.
+  const std::string climbing = "fvclimb" + ended;
+  fs::create_directory(OfficePipeSocketPath(climbing));
+  const std::string climb = climbing + "/../.." + victim.string();
+
+  struct Case {
+    const char* folder;  // the folder swept, in `base`
+    mode_t mode;
+    const char* pipe;  // the pipe note of a leftover there
+    bool otherUsers;   // the leftover is another user's
+    bool removed;
+  } cases[] = {
+      {"private", 0700, "fv-sweep-mine", false, true},
+      {"private", 0700, "climb", false, true},  // removed, its pipe not followed
+      {"private", 0700, "fv-sweep-theirs", true, false},
+      {"shared", 01777, "climb", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " " + c.pipe);
+    const fs::path folder = base / c.folder;
+    fs::create_directories(folder);
+    chmod(folder.c_str(), c.mode);
+    const fs::path leftover = folder / ("folivex-office-" + ended + "-left");
+    fs::create_directory(leftover);
+    chmod(leftover.c_str(), 0700);
+    std::ofstream(leftover / "folivex-pipe")
+        << (std::string(c.pipe) == "climb" ? climb : std::string(c.pipe)) << "\n";
+    if (c.otherUsers && lchown(leftover.c_str(), 65534, 65534) != 0) continue;  // not root
+    SweepLeftovers(folder.string());
+    EXPECT_EQ(!fs::exists(leftover), c.removed);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(victim))) << "the victim is still there";
+    fs::remove_all(folder);
+  }
+  fs::remove_all(OfficePipeSocketPath(climbing));
+  fs::remove_all(base);
 }
 
 TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {

@@ -17,6 +17,7 @@
 
 #include "automation/office/ProfileTemplate.h"
 #include "automation/office/process/FileUrl.h"
+#include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/PipeSocket.h"
 
@@ -29,6 +30,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProfilePrefix = "folivex-office-";
 constexpr const char* kPipeNoteFile = "folivex-pipe";
+
+// Removes `path` when it is a socket of this user's: never another user's file, nor what a
+// link there points at.
+void RemoveOwnSocket(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
+    unlink(path.c_str());
+  }
+}
 
 bool ProcessGone(pid_t pid) {
   return kill(pid, 0) == -1 && errno == ESRCH;
@@ -65,6 +75,7 @@ std::vector<std::string> OfficePipeFiles(const std::string& profileFolder,
 
 std::unique_ptr<OfficeProcess> OfficeProcess::Start(const OfficeSettings& settings,
                                                     std::string& error) {
+  if (!MakePrivateFolder(settings.tempFolder, error)) return nullptr;
   SweepLeftovers(settings.tempFolder);
   if (!EnsureProfileTemplate(settings, error)) return nullptr;
 
@@ -185,7 +196,7 @@ void OfficeProcess::End(std::chrono::milliseconds grace) {
   }
   KillAndReap();
   if (!profile_.empty()) {
-    for (const auto& file : OfficePipeFiles(profile_, pipe_)) unlink(file.c_str());
+    for (const auto& file : OfficePipeFiles(profile_, pipe_)) RemoveOwnSocket(file);
     std::error_code ec;
     fs::remove_all(profile_, ec);
     profile_.clear();
@@ -197,6 +208,9 @@ OfficeProcess::~OfficeProcess() {
 }
 
 void SweepLeftovers(const std::string& tempFolder) {
+  // Only a private folder of ours is swept: in a folder that others can write, a planted
+  // folder could name any file as its pipe.
+  if (!OwnedAndNotWritableByOthers(tempFolder)) return;
   DIR* dir = opendir(tempFolder.c_str());
   if (!dir) return;
   const std::string prefix = kProfilePrefix;
@@ -210,9 +224,12 @@ void SweepLeftovers(const std::string& tempFolder) {
   closedir(dir);
   for (const auto& name : gone) {
     const std::string folder = tempFolder + "/" + name;
+    // Each folder too must be ours, and the pipe it names one that stays in the pipes' folder.
+    if (!OwnedAndNotWritableByOthers(folder)) continue;
     std::string pipe;
     std::ifstream(folder + "/" + kPipeNoteFile) >> pipe;
-    for (const auto& file : OfficePipeFiles(folder, pipe)) unlink(file.c_str());
+    if (!IsValidPipeName(pipe)) pipe.clear();
+    for (const auto& file : OfficePipeFiles(folder, pipe)) RemoveOwnSocket(file);
     std::error_code ec;
     fs::remove_all(folder, ec);
   }

@@ -57,7 +57,9 @@ class OfficeProcess {
 };
 
 // Removes the profile copies and pipe sockets of offices whose starting process has gone
-// (a host that was killed): they are named after that process.
+// (a host that was killed): they are named after that process. Only in `tempFolder` when it
+// is the user's private folder, only folders of the user's own, and only the user's sockets
+// of a pipe whose name passes IsValidPipeName.
 void SweepLeftovers(const std::string& tempFolder);
 
 // The socket files that an office with `profileFolder` listening on `pipe` creates.

@@ -57,7 +57,7 @@ OfficeSettings OfficeSettings::FromEnvironment() {
   const std::string pipe = Environment("FOLIVEX_OFFICE_PIPE");
   s.pipeNamed = !pipe.empty();
   s.pipe = s.pipeNamed ? pipe : PrivatePipeName();
-  s.tempFolder = TempFolder();
+  s.tempFolder = PrivateFolderPath();
   s.profileTemplate = ProfileTemplatePath();
   // By default the office whose UNO libraries the server is built with.
   const std::string program = ConfiguredOfficeProgram();

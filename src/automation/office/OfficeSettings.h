@@ -23,7 +23,8 @@ struct OfficeSettings {
   bool pipeNamed = false;  // named by the host or user rather than private to the process
   std::string profileTemplate;
   std::string soffice;
-  std::string tempFolder;  // where started offices keep their copies of the profile
+  // The user's private folder, where started offices keep their copies of the profile.
+  std::string tempFolder;
   std::chrono::milliseconds callTimeout{60000};
   std::chrono::milliseconds loadTimeout{120000};
   std::chrono::milliseconds startTimeout{60000};
