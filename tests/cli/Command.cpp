@@ -72,6 +72,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOpti
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        if (options.onOutput) options.onOutput(result);
       } else if (n == 0 || errno != EINTR) {
         close(fds[i].fd);
         fds[i].fd = -1;

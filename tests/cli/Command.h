@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct CommandOptions {
   std::map<std::string, std::string> env;  // set on top of ours
   std::vector<std::string> unset;          // removed from ours
   int timeoutSeconds = 120;                // then it is killed
+  // Called on the waiting thread whenever more output has arrived, with all of it so far.
+  std::function<void(const CommandResult&)> onOutput;
 };
 
 // Runs `argv` (argv[0] is a path) and waits for it to end, at most the time limit.

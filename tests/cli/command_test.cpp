@@ -2,10 +2,14 @@
 // status, its batches and their workers, against the scripted word processor.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "Command.h"
 #include "TestHost.h"
@@ -350,12 +354,11 @@ TEST_F(CommandTest, TwoJobsReportInInputOrderAndWriteWhatOneJobWrites) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-// The command with the stand-in library of fake_library.cpp.
+// The command with the stand-in library of fake_library.cpp; each source is its script.
 class FaultyHostTest : public CommandTest {
  protected:
-  CommandResult ConvertWithFake(std::vector<std::string> arguments) {
+  CommandResult ConvertWithFake(std::vector<std::string> arguments, CommandOptions options = {}) {
     arguments.insert(arguments.begin(), {FOLIVEX_CONVERT_PATH, "--office=per-file"});
-    CommandOptions options;
     options.folder = temp_.Path();
     options.env["FOLIVEX_LIBRARY"] = FOLIVEX_FAKE_LIBRARY_PATH;
     options.timeoutSeconds = 60;
@@ -364,7 +367,9 @@ class FaultyHostTest : public CommandTest {
 };
 
 TEST_F(FaultyHostTest, AWorkerThatDiesFailsItsInputAndTheBatchGoesOn) {
-  for (const char* name : {"first.doc", "crash.doc", "last.doc"}) temp_.Write(name, "x");
+  temp_.Write("first.doc", "page finished");
+  temp_.Write("crash.doc", "kill");
+  temp_.Write("last.doc", "page finished");
   const auto result =
       ConvertWithFake({"-j", "1", "-o", "out/%n", "first.doc", "crash.doc", "last.doc"});
   EXPECT_EQ(result.exitStatus, 1);
@@ -378,7 +383,8 @@ TEST_F(FaultyHostTest, AWorkerThatDiesFailsItsInputAndTheBatchGoesOn) {
 }
 
 TEST_F(FaultyHostTest, AnInputThatTakesTooLongIsStoppedAndTheBatchGoesOn) {
-  for (const char* name : {"hang.doc", "next.doc"}) temp_.Write(name, "x");
+  temp_.Write("hang.doc", "hang");
+  temp_.Write("next.doc", "page finished");
   const auto result = ConvertWithFake({"--timeout", "1", "-o", "out/%n", "hang.doc", "next.doc"});
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 1);
@@ -386,6 +392,167 @@ TEST_F(FaultyHostTest, AnInputThatTakesTooLongIsStoppedAndTheBatchGoesOn) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(ListFiles(temp_ / "out/next"), std::vector<std::string>{"000001.htm"});
+}
+
+// Whatever the library tells, an input it did not convert fails the run; one it passes over
+// because of its name (a PDF, a text file) does not.
+TEST_F(FaultyHostTest, AnInputThatIsNotConvertedMakesTheExitStatusOne) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int exitStatus;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"report.doc", "page page finished", 0, "report.doc: 2 files, pages 1-2"},
+      // Only letting go of the word processor failed, after every file was written.
+      {"report.doc", "page finished error:102", 0, "report.doc: 1 file, page 1"},
+      {"scan.pdf", "", 0, "scan.pdf: a PDF file"},
+      {"notes.txt", "", 0, "notes.txt: not a Word document"},
+      // The word processor could not be started: no office registered, or none answers.
+      {"report.doc", "error:100 return:0", 1, "report.doc: failed: error 100"},
+      {"report.doc", "error:100 error:101 return:0", 1, "report.doc: failed: error 100"},
+      {"report.doc", "error:101 return:0", 1, "report.doc: failed: error 101"},
+      {"report.doc", "error:103", 1, "report.doc: failed: the document could not be opened"},
+      {"report.doc", "return:0", 1, "report.doc: failed: the library gave up without a message"},
+      // A Word document the library returns from without a word is no PDF to pass over.
+      {"report.doc", "return:1", 1, "report.doc: failed: the library returned without"},
+      // Finished, but a page was lost on the way.
+      {"report.doc", "page error:106 page finished", 1, "report.doc: failed: error 106"},
+      {"report.doc", "page lost finished", 1, "report.doc: failed: 1 announced file was not"},
+      // Given up after some pages (an office that stopped answering): not "nothing".
+      {"report.doc", "page page return:0", 1, "report.doc: failed: the conversion stopped"},
+      {"report.doc", "nothing return:0", 1, "report.doc: failed: the conversion produced nothing"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const std::string folder = "case" + std::to_string(++run);
+    temp_.Write(folder + "-" + c.name, c.script);
+    const auto result = ConvertWithFake({"-o", folder, folder + "-" + c.name});
+    const std::string shown = std::string(c.name) + " '" + c.script + "'";
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << shown << "\n" << result.err;
+    EXPECT_NE(result.err.find(folder + "-" + c.says), std::string::npos) << shown << "\n"
+                                                                         << result.err;
+  }
+}
+
+// An input stopped by --timeout, or whose worker died, wrote some pages before: its summary
+// names them and the pages asked for that have no file.
+TEST_F(FaultyHostTest, AStoppedInputListsTheFilesItWroteAndThePagesItMissed) {
+  temp_.Write("hang.doc", "page page hang");
+  temp_.Write("crash.doc", "page kill");
+  const auto result = ConvertWithFake(
+      {"--json", "--timeout", "1", "--pages", "2-5", "-o", "out/%n", "hang.doc", "crash.doc"});
+  EXPECT_EQ(result.exitStatus, 1);
+  std::vector<json> inputs;
+  for (const json& object : JsonLines(result)) {
+    if (object["type"] == "input") inputs.push_back(object);
+  }
+  ASSERT_EQ(inputs.size(), 2u) << result.out;
+  const std::string out = fs::canonical(temp_.Path()).string() + "/out/";
+  struct Expected {
+    const char* why;
+    json files, pages, missingPages;
+  };
+  const Expected expected[] = {
+      {"took longer than 1 s (--timeout)",
+       {out + "hang/000002.htm", out + "hang/000003.htm"},
+       {2, 3},
+       {4, 5}},
+      {"ended by signal 9", {out + "crash/000002.htm"}, {2}, {3, 4, 5}},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const json& input = inputs[i];
+    EXPECT_EQ(input["outcome"], "failed") << input;
+    EXPECT_NE(input["why"].get<std::string>().find(expected[i].why), std::string::npos) << input;
+    EXPECT_EQ(input["files"], expected[i].files) << input;
+    EXPECT_EQ(input["pages"], expected[i].pages) << input;
+    EXPECT_EQ(input["missing_pages"], expected[i].missingPages) << input;
+    for (const json& file : input["files"]) EXPECT_TRUE(fs::exists(file.get<std::string>()));
+  }
+
+  // For people; without a closed range the pages missing are the library's to know.
+  const auto plain =
+      ConvertWithFake({"--timeout", "1", "--pages", "2-5", "-o", "plain", "hang.doc"});
+  EXPECT_NE(plain.err.find("hang.doc: failed: took longer than 1 s (--timeout) and was stopped "
+                           "(2 files, pages 2-3, pages 4-5 missing, "),
+            std::string::npos)
+      << plain.err;
+  const auto open = ConvertWithFake({"--timeout", "1", "-o", "open", "hang.doc"});
+  EXPECT_NE(open.err.find("and was stopped (2 files, pages 1-2, "), std::string::npos) << open.err;
+  EXPECT_EQ(open.err.find("missing"), std::string::npos) << open.err;
+}
+
+// Polls `done` until it holds, for at most a minute.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Two runs that write the same files into one folder take turns: the second waits until the
+// first is done, or with --no-wait fails at once and names the first.
+TEST_F(FaultyHostTest, ASecondRunIntoTheSameFilesWaitsForTheFirst) {
+  const std::string hold = temp_ / "hold";
+  temp_.Write("first.doc", "hold:" + hold + " page finished");
+  temp_.Write("second.doc", "page finished");
+  CommandResult first, second;
+  std::thread firstRun([&] { first = ConvertWithFake({"-o", "out", "first.doc"}); });
+  // The first run is in the middle of its conversion once its script wrote its pid.
+  std::string holder;
+  const bool holding = WaitFor([&] {
+    holder = fs::exists(hold) ? ReadFile(hold) : "";
+    return !holder.empty();
+  });
+  EXPECT_TRUE(holding);
+
+  const auto refused = ConvertWithFake({"--no-wait", "-o", "out", "second.doc"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("second.doc: failed: folivex-convert (process " + holder +
+                             ") is writing the same files into "),
+            std::string::npos)
+      << refused.err;
+  // Another prefix, or another folder, is not held up.
+  EXPECT_EQ(ConvertWithFake({"--no-wait", "-o", "out", "-p", "b", "second.doc"}).exitStatus, 0);
+  EXPECT_EQ(ConvertWithFake({"--no-wait", "-o", "elsewhere", "second.doc"}).exitStatus, 0);
+
+  std::atomic<bool> waiting = false;
+  CommandOptions watched;
+  watched.onOutput = [&](const CommandResult& sofar) {
+    if (sofar.err.find("waiting for") != std::string::npos) waiting = true;
+  };
+  std::thread secondRun([&] { second = ConvertWithFake({"-o", "out", "second.doc"}, watched); });
+  EXPECT_TRUE(WaitFor([&] { return waiting.load(); }));
+  EXPECT_FALSE(fs::exists(temp_ / "out/000001.htm"));  // neither has written its page yet
+  fs::remove(hold);                                    // the first run goes on
+  firstRun.join();
+  secondRun.join();
+
+  EXPECT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(std::to_string(first.pid), holder);
+  EXPECT_EQ(second.exitStatus, 0) << second.err;
+  EXPECT_NE(second.err.find("second.doc: waiting for folivex-convert (process " + holder + ")"),
+            std::string::npos)
+      << second.err;
+  // The page is the second run's: it was written after the first run's.
+  EXPECT_NE(ReadFile(temp_ / "out/000001.htm").find("second.doc"), std::string::npos);
+  // The lock files are gone with the runs.
+  EXPECT_EQ(ListFiles(temp_ / "out"), (std::vector<std::string>{"000001.htm", "b000001.htm"}));
+}
+
+// A run that is killed leaves its lock file behind; the kernel has let go of the lock, and
+// the next run uses the file again instead of waiting for a run that is gone.
+TEST_F(FaultyHostTest, ALockLeftByAKilledRunHoldsNothingUp) {
+  temp_.Write("crash.doc", "page kill");
+  temp_.Write("report.doc", "page finished");
+  EXPECT_EQ(ConvertWithFake({"-o", "out", "crash.doc"}).exitStatus, 1);
+  EXPECT_EQ(ListFiles(temp_ / "out").size(), 2u);  // its page and its lock file
+  const auto result = ConvertWithFake({"--no-wait", "-o", "out", "report.doc"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ListFiles(temp_ / "out"), std::vector<std::string>{"000001.htm"});
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ std::string EndText(int status) {
 
 struct InputState {
   std::vector<std::pair<Stream, std::string>> pending;  // held back until it is its turn
+  InputResult told;  // what its worker told of it so far: the summary if it has to be stopped
   bool done = false;
   Outcome outcome = Outcome::Failed;
 };
@@ -73,7 +74,8 @@ struct Worker {
   int resultFd = -1;
   FrameReader reader;
   std::optional<std::size_t> current;
-  Clock::time_point since;
+  bool started = false;     // the current input's folder is free and its conversion runs
+  Clock::time_point since;  // when it was handed out, then when it started
 };
 
 class Batch {
@@ -105,7 +107,8 @@ class Batch {
   void Assign(Worker& worker);
   void OnFrame(Worker& worker, const Frame& frame);
   void OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice);
-  void FailInput(std::size_t index, const std::string& why);
+  // Reports an input its worker did not finish, with the files it was told of.
+  void FailInput(std::size_t index, const std::string& why, double seconds);
   void Emit(std::size_t index, Stream stream, const std::string& text);
   void FinishInput(std::size_t index, Outcome outcome);
   void Print(Stream stream, const std::string& text);
@@ -196,12 +199,14 @@ void Batch::FinishInput(std::size_t index, Outcome outcome) {
   DrawProgress();
 }
 
-void Batch::FailInput(std::size_t index, const std::string& why) {
+void Batch::FailInput(std::size_t index, const std::string& why, double seconds) {
   InputSink sink(
       [this, index](Stream stream, const std::string& text) { Emit(index, stream, text); });
   Report report(options_, sink);
-  InputResult result;
+  InputResult result = inputs_[index].told;
+  result.outcome = Outcome::Failed;
   result.why = why;
+  result.seconds = seconds;
   report.Finished(PlanInput(options_, index), result);
   FinishInput(index, Outcome::Failed);
 }
@@ -321,6 +326,7 @@ void Batch::Assign(Worker& worker) {
   }
   const std::size_t index = next_++;
   worker.current = index;
+  worker.started = false;
   worker.since = Clock::now();
   if (!WriteAll(worker.commandFd, std::to_string(index) + "\n")) {
     // It is gone; its end is noticed on its result pipe.
@@ -336,6 +342,17 @@ void Batch::OnFrame(Worker& worker, const Frame& frame) {
     case 'E':
       if (worker.current) {
         Emit(*worker.current, frame.kind == 'O' ? Stream::Out : Stream::Err, frame.payload);
+      }
+      break;
+    case 'S':
+      // The time limit counts from here: waiting for another run to let go of the folder
+      // is no conversion that hangs.
+      worker.started = true;
+      worker.since = Clock::now();
+      break;
+    case 'M':
+      if (const auto record = DecodeRecord(frame.payload); record && worker.current) {
+        AddRecord(inputs_[*worker.current].told, *record);
       }
       break;
     case 'D':
@@ -359,9 +376,10 @@ void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restart
   if (worker.commandFd >= 0) close(worker.commandFd);
   if (worker.resultFd >= 0) close(worker.resultFd);
   const std::optional<std::size_t> current = worker.current;
+  const double seconds = std::chrono::duration<double>(Clock::now() - worker.since).count();
   worker = Worker{};
   if (current) {
-    FailInput(*current, why);
+    FailInput(*current, why, seconds);
   } else if (++idleDeaths_ > static_cast<int>(slots_) * 2 && fatal_.empty()) {
     fatal_ = "the worker processes keep ending before they convert anything (" + why + ")";
   }
@@ -399,7 +417,7 @@ int Batch::Run() {
       if (worker.resultFd < 0) continue;
       polled.push_back({worker.resultFd, POLLIN, 0});
       slotOf.push_back(slot);
-      if (worker.current && options_.timeoutSeconds > 0) {
+      if (worker.current && worker.started && options_.timeoutSeconds > 0) {
         const auto left =
             worker.since + std::chrono::seconds(options_.timeoutSeconds) - Clock::now();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
@@ -435,7 +453,7 @@ int Batch::Run() {
     }
     for (std::size_t slot = 0; slot < slots_ && options_.timeoutSeconds > 0; ++slot) {
       Worker& worker = workers_[slot];
-      if (!worker.current ||
+      if (!worker.current || !worker.started ||
           Clock::now() - worker.since < std::chrono::seconds(options_.timeoutSeconds)) {
         continue;
       }

@@ -182,18 +182,18 @@ void Converter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   record.message = message;
   record.code = static_cast<uint32_t>(wParam);
   if (message == WM_CONVERT_ERROR) {
-    result_->errors.push_back(record.code);
+    failedBeforeFinish_ = failedBeforeFinish_ || !finished_;
   } else if (record.code == 0 && lParam) {
     // The text is the library's only while this message is handled: copy it now.
     record.path = reinterpret_cast<const char*>(lParam);
     struct stat info;
     record.written = stat(record.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     record.page = PageOfFile(record.path);
-    if (record.page) result_->pages.push_back(*record.page);
-    (record.written ? result_->files : result_->missingFiles).push_back(record.path);
   } else if (record.code == 1) {
     finished_ = true;
   }
+  AddRecord(*result_, record);
+  listener_.Recorded(record);
   report_.Message(*plan_, record);
 }
 
@@ -219,6 +219,59 @@ bool Converter::PrepareLibrary(const std::string& absoluteInput, std::string& er
   return false;
 }
 
+bool Converter::LockOutput(const InputPlan& plan, OutputLock& lock, std::string& error) {
+  std::error_code failed;
+  fs::create_directories(plan.folder, failed);
+  if (failed) {
+    error = "cannot make the output folder " + plan.folder + ": " + failed.message();
+    return false;
+  }
+  std::string holder;
+  OutputLock::Status status = lock.Take(plan.folder, plan.prefix, owner_, false, holder);
+  if (status == OutputLock::Status::Busy) {
+    if (holder.empty()) holder = "another run";  // it has locked and not yet said who it is
+    if (!options_.waitForOthers) {
+      error = holder + " is writing the same files into " + plan.folder + " (--no-wait)";
+      return false;
+    }
+    report_.Waiting(plan, holder);
+    status = lock.Take(plan.folder, plan.prefix, owner_, true, holder);
+  }
+  if (status == OutputLock::Status::Taken) return true;
+  error = holder;
+  return false;
+}
+
+std::string Converter::WhyNotConverted(const InputResult& result) const {
+  const int returned = *result.result;
+  if (finished_ && returned == 1 && !result.missingFiles.empty()) {
+    return std::to_string(result.missingFiles.size()) + " announced file" +
+           (result.missingFiles.size() == 1 ? " was" : "s were") + " not written";
+  }
+  if (std::find(result.errors.begin(), result.errors.end(), 103u) != result.errors.end()) {
+    return "the document could not be opened in the word processor";
+  }
+  if (!result.errors.empty()) {
+    const uint32_t first = result.errors.front();
+    return "error " + CodeText(first) + ": " + ExplainError(first).meaning +
+           (failedCall_.empty() ? "" : " (" + failedCall_ + ")");
+  }
+  // A failed call gave the file up; the word processor's own reason says why.
+  if (!failedCall_.empty()) return "the library gave up after a failed call: " + failedCall_;
+  if (!messaged_ && returned == 1) {
+    return "the library returned without converting the document or saying why";
+  }
+  if (!messaged_) {
+    return "the library gave up without a message: the word processor may have refused to "
+           "open the file";
+  }
+  if (!result.files.empty() || finished_) {
+    return "the conversion stopped before its end (FV_LoadFile returned " +
+           std::to_string(returned) + ")";
+  }
+  return "the conversion produced nothing";
+}
+
 InputResult Converter::Convert(std::size_t index) {
   const InputPlan plan = PlanInput(options_, index);
   InputResult result;
@@ -240,11 +293,19 @@ InputResult Converter::Convert(std::size_t index) {
     return result;
   }
 
+  std::string error;
+  OutputLock lock;  // held until the input is done
+  if (!LockOutput(plan, lock, error)) {
+    result.why = error;
+    report_.Finished(plan, result);
+    return result;
+  }
+  listener_.Started();
+
   plan_ = &plan;
   result_ = &result;
-  finished_ = messaged_ = false;
+  finished_ = messaged_ = failedBeforeFinish_ = false;
   failedCall_.clear();
-  std::string error;
   if (!PrepareLibrary(absoluteInput, error)) {
     plan_ = nullptr;
     result_ = nullptr;
@@ -262,32 +323,16 @@ InputResult Converter::Convert(std::size_t index) {
   plan_ = nullptr;
   result_ = nullptr;
 
-  if (finished_ && *result.result == 1) {
-    result.outcome = result.missingFiles.empty() ? Outcome::Converted : Outcome::Failed;
-    if (!result.missingFiles.empty()) {
-      result.why = std::to_string(result.missingFiles.size()) + " announced file" +
-                   (result.missingFiles.size() == 1 ? " was" : "s were") + " not written";
-    }
-  } else if (*result.result == 1 && !messaged_) {
+  const bool wordDocument = UpperCase(absoluteInput).find(".DOC") != std::string::npos;
+  if (finished_ && *result.result == 1 && !failedBeforeFinish_ && result.missingFiles.empty()) {
+    result.outcome = Outcome::Converted;
+  } else if (*result.result == 1 && !messaged_ && !wordDocument) {
     result.outcome = Outcome::Skipped;
     result.why = UpperCase(absoluteInput).find(".PDF") != std::string::npos
                      ? "a PDF file, which the library accepts and does not convert"
                      : "not a Word document (its name holds no .doc)";
-  } else if (std::find(result.errors.begin(), result.errors.end(), 103u) != result.errors.end()) {
-    result.why = "the document could not be opened in the word processor";
-  } else if (!result.errors.empty()) {
-    const uint32_t first = result.errors.front();
-    result.why = "error " + CodeText(first) + ": " + ExplainError(first).meaning;
-    if (!failedCall_.empty()) result.why += " (" + failedCall_ + ")";
-  } else if (!messaged_ && !failedCall_.empty()) {
-    // A failed call gave the file up; the word processor's own reason says why.
-    result.why = "the library gave up after a failed call: " + failedCall_;
-  } else if (!messaged_) {
-    result.why =
-        "the library gave up without a message: the word processor may have refused "
-        "to open the file";
   } else {
-    result.why = "the conversion produced nothing";
+    result.why = WhyNotConverted(result);
   }
   report_.Finished(plan, result);
   return result;

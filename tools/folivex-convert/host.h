@@ -7,6 +7,7 @@
 
 #include "folivex.h"
 #include "options.h"
+#include "output_lock.h"
 #include "report.h"
 
 namespace fvc {
@@ -41,10 +42,21 @@ class Library {
   void* handle_ = nullptr;
 };
 
+// Hears how an input goes as it happens, for the command, which may have to stop it: when
+// its folder is free and the conversion starts, and every message.
+class ConversionListener {
+ public:
+  virtual ~ConversionListener() = default;
+  virtual void Started() = 0;
+  virtual void Recorded(const MessageRecord& record) = 0;
+};
+
 // Converts inputs one after the other in this process.
 class Converter {
  public:
-  Converter(const Options& options, Report& report) : options_(options), report_(report) {}
+  // `owner` names this run to another that finds the same output taken (its process).
+  Converter(const Options& options, Report& report, ConversionListener& listener, std::string owner)
+      : options_(options), report_(report), listener_(listener), owner_(std::move(owner)) {}
   ~Converter();
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
@@ -60,10 +72,17 @@ class Converter {
   static void TellFailure(const char* text, void* context);
   void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool PrepareLibrary(const std::string& absoluteInput, std::string& error);
+  // Takes the input's folder and prefix from other runs, waiting for them unless the options
+  // say not to. The folder is made when missing.
+  bool LockOutput(const InputPlan& plan, OutputLock& lock, std::string& error);
+  // Why the library's conversion did not succeed, from what it told.
+  std::string WhyNotConverted(const InputResult& result) const;
   std::optional<int32_t> PageOfFile(const std::string& path) const;
 
   const Options& options_;
   Report& report_;
+  ConversionListener& listener_;
+  const std::string owner_;
   std::string libraryPath_;
   Library library_;
   HWND window_ = nullptr;
@@ -74,6 +93,7 @@ class Converter {
   InputResult* result_ = nullptr;
   bool finished_ = false;
   bool messaged_ = false;
+  bool failedBeforeFinish_ = false;  // an error came before the conversion finished
   std::string failedCall_;  // the reason of the input's last failed call, from its check box
 };
 

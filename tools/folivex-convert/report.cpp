@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -83,6 +85,40 @@ std::string PageList(const std::vector<int32_t>& pages) {
   return out;
 }
 
+void AddRecord(InputResult& result, const MessageRecord& record) {
+  if (record.message == WM_CONVERT_ERROR) {
+    result.errors.push_back(record.code);
+  } else if (record.message == WM_CONVERT_NOTIFY && record.code == 0 && !record.path.empty()) {
+    if (!record.written) {
+      result.missingFiles.push_back(record.path);
+      return;
+    }
+    result.files.push_back(record.path);
+    if (record.page) result.pages.push_back(*record.page);
+  }
+}
+
+std::vector<int32_t> MissingPages(const Options& options, const InputResult& result) {
+  if (!options.perPage || result.outcome != Outcome::Failed) return {};
+  // After 104 the pages asked for lie beyond the document's end: none of them exists.
+  if (std::find(result.errors.begin(), result.errors.end(), 104u) != result.errors.end()) return {};
+  const TConvertRange asked =
+      result.result ? result.range : TConvertRange{1, options.fromPage, options.toPage};
+  const int32_t low = std::max(std::min(asked.FromPage, asked.ToPage), 1);
+  const int32_t high = std::max(asked.FromPage, asked.ToPage);
+  // Every page (0) or an open end: the page count is the library's to know. A range wider
+  // than any document is an open end all the same.
+  constexpr int32_t kMostPages = 100000;
+  if (high <= 0 || high - low >= kMostPages) return {};
+  std::vector<int32_t> missing;
+  for (int32_t page = low; page <= high; ++page) {
+    if (std::find(result.pages.begin(), result.pages.end(), page) == result.pages.end()) {
+      missing.push_back(page);
+    }
+  }
+  return missing;
+}
+
 void Report::Started(const InputPlan& plan) {
   if (options_.json || !Verbose()) return;
   Line(Stream::Err, plan.input + ": converting " + ModeText(options_) + " into " + plan.folder +
@@ -157,7 +193,14 @@ void Report::Check(const InputPlan& plan, const std::string& caption, const std:
                         caption + failure + "); its step is ended");
 }
 
+void Report::Waiting(const InputPlan& plan, const std::string& holder) {
+  if (options_.json || Quiet()) return;
+  Line(Stream::Err, "folivex-convert: " + plan.input + ": waiting for " + holder +
+                        ", which writes the same files into " + plan.folder);
+}
+
 void Report::Finished(const InputPlan& plan, const InputResult& result) {
+  const std::vector<int32_t> missingPages = MissingPages(options_, result);
   if (options_.json) {
     Json line = JsonHead("input", plan);
     line["outcome"] = OutcomeName(result.outcome);
@@ -172,6 +215,7 @@ void Report::Finished(const InputPlan& plan, const InputResult& result) {
     line["files"] = result.files;
     line["pages"] = result.pages;
     line["missing_files"] = result.missingFiles;
+    line["missing_pages"] = missingPages;
     std::vector<int32_t> errors;
     for (uint32_t code : result.errors) errors.push_back(static_cast<int32_t>(code));
     line["errors"] = errors;
@@ -194,6 +238,10 @@ void Report::Finished(const InputPlan& plan, const InputResult& result) {
         ", " + std::string(result.pages.size() == 1 ? "page " : "pages ") + PageList(result.pages);
   } else if (!options_.perPage && !result.files.empty()) {
     written += " (the whole document)";
+  }
+  if (!missingPages.empty()) {
+    written += ", " + std::string(missingPages.size() == 1 ? "page " : "pages ") +
+               PageList(missingPages) + " missing";
   }
   switch (result.outcome) {
     case Outcome::Converted:

@@ -54,11 +54,19 @@ struct InputResult {
   std::optional<int> result;              // what FV_LoadFile returned; none when it was not called
   TConvertRange range{};                  // the record after the call: the normalised bounds
   std::vector<std::string> files;         // written, in the order announced
-  std::vector<int32_t> pages;             // per-page mode: the pages of the files announced
+  std::vector<int32_t> pages;             // per-page mode: the pages of the files written
   std::vector<std::string> missingFiles;  // announced but not written
   std::vector<uint32_t> errors;           // WM_CONVERT_ERROR codes, in order
   double seconds = 0;
 };
+
+// Adds what a message tells to the result: a file and its page, or an error code.
+void AddRecord(InputResult& result, const MessageRecord& record);
+
+// The pages asked for that have no file, in order, for an input that was not converted:
+// known only in per-page mode when the range is closed (the library's record after the call,
+// else the --pages given); empty otherwise.
+std::vector<int32_t> MissingPages(const Options& options, const InputResult& result);
 
 class Report {
  public:
@@ -70,6 +78,8 @@ class Report {
   // A failure the library reported without a box (a refused paste, save or close).
   void Failure(const InputPlan& plan, const std::string& text);
   void Check(const InputPlan& plan, const std::string& caption, const std::string& text);
+  // Another run writes into the input's folder with its prefix; this one waits for it.
+  void Waiting(const InputPlan& plan, const std::string& holder);
   void Finished(const InputPlan& plan, const InputResult& result);
 
  private:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host.h"
@@ -35,6 +36,20 @@ class FrameSink : public Sink {
   int fd_;
 };
 
+// What the command needs to know of an input it may have to stop.
+class FrameListener : public ConversionListener {
+ public:
+  explicit FrameListener(int fd) : fd_(fd) {}
+  void Started() override { Send('S', ""); }
+  void Recorded(const MessageRecord& record) override { Send('M', EncodeRecord(record)); }
+
+ private:
+  void Send(char kind, const std::string& payload) {
+    if (!WriteFrame(fd_, kind, payload)) _exit(1);
+  }
+  int fd_;
+};
+
 // One line from the command: an input index, or nothing at the end of the pipe.
 std::optional<std::size_t> ReadIndex(int fd) {
   std::string line;
@@ -58,6 +73,30 @@ bool WriteFrame(int fd, char kind, const std::string& payload) {
   return WriteAll(fd, kind + std::to_string(payload.size()) + "\n" + payload);
 }
 
+std::string EncodeRecord(const MessageRecord& record) {
+  return std::to_string(record.message) + " " + std::to_string(record.code) + " " +
+         (record.written ? "1" : "0") + " " + (record.page ? std::to_string(*record.page) : "-") +
+         " " + record.path;
+}
+
+std::optional<MessageRecord> DecodeRecord(const std::string& payload) {
+  MessageRecord record;
+  unsigned long long message = 0, code = 0;
+  int written = 0, pathAt = -1;
+  char page[16] = "";
+  if (std::sscanf(payload.c_str(), "%llu %llu %d %15s%n", &message, &code, &written, page,
+                  &pathAt) < 4 ||
+      pathAt < 0 || static_cast<std::size_t>(pathAt) >= payload.size()) {
+    return std::nullopt;
+  }
+  record.message = static_cast<UINT>(message);
+  record.code = static_cast<uint32_t>(code);
+  record.written = written != 0;
+  if (std::string(page) != "-") record.page = std::atoi(page);
+  record.path = payload.substr(static_cast<std::size_t>(pathAt) + 1);  // after its space
+  return record;
+}
+
 std::optional<Frame> FrameReader::Next() {
   if (broken_ || buffer_.empty()) return std::nullopt;
   const auto newline = buffer_.find('\n');
@@ -79,8 +118,10 @@ std::optional<Frame> FrameReader::Next() {
 
 int RunWorker(const Options& options, const std::string& libraryPath, int commandFd, int resultFd) {
   FrameSink sink(resultFd);
+  FrameListener listener(resultFd);
   Report report(options, sink);
-  Converter converter(options, report);
+  Converter converter(options, report, listener,
+                      "folivex-convert (process " + std::to_string(getppid()) + ")");
   std::string error;
   if (!converter.Start(libraryPath, error)) {
     WriteFrame(resultFd, 'F', error);
