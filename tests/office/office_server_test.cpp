@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <random>
 #include <filesystem>
 #include <fstream>
 
@@ -258,11 +259,19 @@ TEST_F(OfficeServerTest, ACopyThatFailsLeavesNothingToPaste) {
 
 TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
   auto app = Start();
+  // Random bytes and an empty file under Word's names: not documents, whatever their name.
+  std::string noise(256 * 1024, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  std::ofstream(OfficeTempFolder() + "/noise.doc", std::ios::binary) << noise;
+  std::ofstream(OfficeTempFolder() + "/empty.docx");
   const struct {
     std::string path;
     HRESULT result;  // why the office refused it
   } cases[] = {{Fixture("password.doc"), FV_E_PASSWORD_PROTECTED},
                {Fixture("truncated.docx"), FV_E_DAMAGED_DOCUMENT},
+               {OfficeTempFolder() + "/noise.doc", FV_E_NOT_A_DOCUMENT},
+               {OfficeTempFolder() + "/empty.docx", FV_E_NOT_A_DOCUMENT},
                {OfficeTempFolder() + "/no-such-file.doc", DISP_E_EXCEPTION}};
   for (const auto& [path, result] : cases) {
     const auto started = Clock::now();
@@ -275,9 +284,12 @@ TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
     Item1(app.Get(), &item);
     EXPECT_EQ(item, DISP_E_BADINDEX) << path;  // nothing was opened
   }
-  // The office still serves.
+  // The office still serves; plain text is opened as Word opens it.
   HRESULT hr;
   EXPECT_TRUE(Open(app.Get(), Fixture("one-page.docx"), &hr));
+  EXPECT_EQ(hr, S_OK);
+  std::ofstream(OfficeTempFolder() + "/notes.doc") << "Plain text, ünïcödé.\nA second line.\n";
+  EXPECT_TRUE(Open(app.Get(), OfficeTempFolder() + "/notes.doc", &hr));
   EXPECT_EQ(hr, S_OK);
   Quit(app.Get());
 }

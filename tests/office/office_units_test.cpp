@@ -23,6 +23,7 @@
 #include "automation/office/CellNames.h"
 #include "automation/office/FileWriting.h"
 #include "automation/office/PagePositions.h"
+#include "automation/office/SourceKinds.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/ProfileTemplate.h"
@@ -425,6 +426,27 @@ TEST(OfficePrivateFolder, TheSweepTouchesOnlyOurOwnLeftovers) {
   }
   fs::remove_all(OfficePipeSocketPath(climbing));
   fs::remove_all(base);
+}
+
+// Plain text is opened only when it is text: what passes for it decides whether random bytes
+// become pages of garbage.
+TEST(OfficeSourceKinds, PlainTextIsTextInAKnownEncoding) {
+  const struct {
+    std::string bytes;
+    bool text;
+  } cases[] = {
+      {"plain ASCII\r\nwith a tab\tand a page break\f", true},
+      {"\xEF\xBB\xBFUTF-8 with its mark, \xC3\xBC and \xE4\xB8\xAD and \xF0\x9F\x98\x80", true},
+      {std::string("\xFF\xFEh\0i\0", 6), true},  // UTF-16 with its mark
+      {std::string("\xFF\xFEh\0i", 5), false},   // ... cut in a character
+      {std::string("a\0b", 3), false},           // a NUL byte
+      {"a\x01b", false},                         // a control character
+      {"caf\xE9", false},                        // Latin-1, not UTF-8
+      {"\xC0\xAF", false},                       // an overlong form
+      {"\xED\xA0\x80", false},                   // a surrogate
+      {"\xE4\xB8", false},                       // cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsText(c.bytes), c.text) << c.bytes;
 }
 
 TEST(OfficeAgentProtocol, FailuresAndFrameTablesCrossTheBridge) {

@@ -13,6 +13,7 @@
 
 #include "automation/office/CallFailure.h"
 #include "automation/office/InteractionHandler.h"
+#include "automation/office/SourceKinds.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -85,6 +86,7 @@ LocalOps::Opened LocalOps::Open(const std::string& path) {
   if (osl::FileBase::getFileURLFromSystemPath(ToOUString(path), url) != osl::FileBase::E_None) {
     throw CallFailure{DISP_E_EXCEPTION, "not a file name: " + path};
   }
+  RefuseWhatIsNotAWordDocument(context_, url, path);
   // Hidden and read only: no window, no lock file, nothing written back. Macros never run;
   // links are not updated; every question the office would ask is answered "no".
   uno::Sequence<PropertyValue> arguments(6);
