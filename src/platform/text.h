@@ -6,6 +6,9 @@
 
 namespace fv::platform {
 
+// Narrow to wide and back. On POSIX every byte comes back as it went: a byte that is not
+// part of UTF-8 travels as the lone low surrogate U+DC00 + byte (U+DC80 to U+DCFF), so that a
+// file name that is not UTF-8 still names its file. Other lone surrogates become U+FFFD.
 std::u16string NarrowToWide(std::string_view narrow);
 std::string WideToNarrow(std::u16string_view wide);
 // The text upper-cased as the system upper-cases its narrow text.

@@ -15,10 +15,12 @@ TEST(Bstr, NarrowTextConvertsBothWays) {
       {"C:\\a\\b.doc", u"C:\\a\\b.doc", "C:\\a\\b.doc"},
       {"总页数：", u"总页数：", "总页数："},
       {"\xF0\x9F\x93\x84", u"\U0001F4C4", "\xF0\x9F\x93\x84"},  // a surrogate pair
-      // Malformed bytes become U+FFFD, never an overread or a dropped character.
-      {"a\xC3", u"a\uFFFD", "a\xEF\xBF\xBD"},
-      {"\xE6\x80", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong '/'
+      // A byte that is not UTF-8 travels as U+DC00 + byte and comes back as it went: a file
+      // name in another encoding still names its file. Never an overread or a dropped byte.
+      {"caf\xE9.doc", u"caf\xDCE9.doc", "caf\xE9.doc"},
+      {"a\xC3", u"a\xDCC3", "a\xC3"},
+      {"\xE6\x80", u"\xDCE6\xDC80", "\xE6\x80"},
+      {"\xC0\xAF", u"\xDCC0\xDCAF", "\xC0\xAF"},  // overlong '/' stays two bytes, no '/'
       {"", u"", ""},
   };
   for (const Case& c : cases) {
@@ -26,6 +28,15 @@ TEST(Bstr, NarrowTextConvertsBothWays) {
     EXPECT_EQ(b.Text(), c.wide);
     EXPECT_EQ(b.ToNarrow(), c.back);
   }
+}
+
+// Wide text that did not come from narrow text: a lone surrogate outside the bytes' range is
+// not a character and becomes U+FFFD.
+TEST(Bstr, ALoneSurrogateBecomesTheReplacementCharacter) {
+  EXPECT_EQ(Bstr(std::u16string{u'a', char16_t{0xD800}, u'b'}).ToNarrow(),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(Bstr(std::u16string{char16_t{0xDC20}}).ToNarrow(), "\xEF\xBF\xBD");
 }
 
 TEST(Variant, TheKindsTheEnginePasses) {

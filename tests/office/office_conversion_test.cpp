@@ -169,6 +169,23 @@ TEST_F(OfficeConversionTest, ALinkToAPageThatWasNotWrittenKeepsItsText) {
   EXPECT_NE(first.find("Third chapter"), std::string::npos);
 }
 
+// A source whose name is not UTF-8 (here Latin-1) is opened by its bytes and converts, the
+// agent in the office or not.
+TEST_F(OfficeConversionTest, ASourceNamedInAnotherEncodingConverts) {
+  const std::string source = temp_ / "caf\xE9 \xA7 1.docx";
+  fs::copy_file(Fixture("one-page.docx"), source);
+  for (const char* agent : {"1", "0"}) {
+    SCOPED_TRACE(agent);
+    ScopedEnv use("FOLIVEX_OFFICE_AGENT", agent);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    host_.ClearMessages();
+    EXPECT_EQ(Convert(source, {1, 0, 0}), 1);
+    EXPECT_TRUE(Errors().empty()) << Describe(host_.Messages());
+    EXPECT_EQ(PageFiles(), std::vector<std::string>{"000001.htm"});
+  }
+}
+
 // Links planted at the names of a page's file and of its picture are replaced by the files,
 // never written through.
 TEST_F(OfficeConversionTest, LinksAtTheOutputNamesAreReplacedNotFollowed) {

@@ -29,7 +29,7 @@ class AgentOps : public OfficeOps {
 
   Opened Open(const std::string& path) override {
     Sequence<sal_Int32> result;
-    Call("Open", {{"Path", Any(ToOUString(path))}}) >>= result;
+    Call("Open", {{"Path", Any(PathBytes(path))}}) >>= result;
     Opened opened;
     if (result.getLength() == 2) {
       opened.document = result[0];
@@ -46,7 +46,7 @@ class AgentOps : public OfficeOps {
     Call("Write", {{"Document", Any(document)},
                    {"From", Any(from)},
                    {"To", Any(to)},
-                   {"Path", Any(ToOUString(path))},
+                   {"Path", Any(PathBytes(path))},
                    {"Frame", Any(EncodeFrame(frame))}});
   }
   void Close(int32_t document) override { Call("Close", {{"Document", Any(document)}}); }

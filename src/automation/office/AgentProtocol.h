@@ -46,6 +46,11 @@ class AgentArguments {
     Get(name) >>= value;
     return ToUtf8(value);
   }
+  std::string Path(const char* name) const {
+    css::uno::Sequence<sal_Int8> value;
+    Get(name) >>= value;
+    return PathFromBytes(value);
+  }
   int32_t Int(const char* name) const {
     sal_Int32 value = 0;
     Get(name) >>= value;

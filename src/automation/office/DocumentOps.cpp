@@ -9,11 +9,11 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
-#include <osl/file.hxx>
 
 #include "automation/office/CallFailure.h"
 #include "automation/office/InteractionHandler.h"
 #include "automation/office/SourceKinds.h"
+#include "automation/office/process/FileUrl.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -82,10 +82,8 @@ LocalOps::Entry& LocalOps::Find(int32_t document) {
 }
 
 LocalOps::Opened LocalOps::Open(const std::string& path) {
-  rtl::OUString url;
-  if (osl::FileBase::getFileURLFromSystemPath(ToOUString(path), url) != osl::FileBase::E_None) {
-    throw CallFailure{DISP_E_EXCEPTION, "not a file name: " + path};
-  }
+  // Built from the path's bytes, so that a name that is not UTF-8 names its file too.
+  const rtl::OUString url = ToOUString(FileUrl(path));
   RefuseWhatIsNotAWordDocument(context_, url, path);
   // Hidden and read only: no window, no lock file, nothing written back. Macros never run;
   // links are not updated; every question the office would ask is answered "no".

@@ -35,7 +35,7 @@ class OfficeAgent : public cppu::WeakImplHelper1<css::task::XJob> {
     const std::string command = a.Text("Command");
     try {
       if (command == "Open") {
-        const auto opened = ops_.Open(a.Text("Path"));
+        const auto opened = ops_.Open(a.Path("Path"));
         const sal_Int32 result[] = {opened.document, opened.pages};
         return Any(Sequence<sal_Int32>(result, 2));
       }
@@ -44,7 +44,7 @@ class OfficeAgent : public cppu::WeakImplHelper1<css::task::XJob> {
             static_cast<sal_Int32>(ops_.Copy(a.Int("Document"), a.Int("From"), a.Int("To"))));
       }
       if (command == "Write") {
-        ops_.Write(a.Int("Document"), a.Int("From"), a.Int("To"), a.Text("Path"), a.Frame("Frame"));
+        ops_.Write(a.Int("Document"), a.Int("From"), a.Int("To"), a.Path("Path"), a.Frame("Frame"));
         return Any();
       }
       if (command == "Close") {

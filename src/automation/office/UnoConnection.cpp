@@ -25,6 +25,16 @@ std::string ToUtf8(const OUString& text) {
   return std::string(bytes.getStr(), static_cast<size_t>(bytes.getLength()));
 }
 
+css::uno::Sequence<sal_Int8> PathBytes(const std::string& path) {
+  return css::uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(path.data()),
+                                      static_cast<sal_Int32>(path.size()));
+}
+
+std::string PathFromBytes(const css::uno::Sequence<sal_Int8>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.getConstArray()),
+                     static_cast<size_t>(bytes.getLength()));
+}
+
 namespace {
 
 // Notes the end of a bridge, whoever ends it.

@@ -3,6 +3,7 @@
 
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <signal.h>
@@ -66,5 +67,9 @@ class PipeSignalBlocked {
 // UTF-8 and the office's strings.
 rtl::OUString ToOUString(const std::string& utf8);
 std::string ToUtf8(const rtl::OUString& text);
+// A file's path across the office's bridge as its bytes: the bridge carries text as UTF-8, so
+// a name that is not UTF-8 would not arrive as it went.
+css::uno::Sequence<sal_Int8> PathBytes(const std::string& path);
+std::string PathFromBytes(const css::uno::Sequence<sal_Int8>& bytes);
 
 }  // namespace fv::office

@@ -4,14 +4,15 @@
 
 namespace fv::platform {
 
-// UTF-8 <-> UTF-16. Malformed input becomes U+FFFD rather than being dropped or overread.
+// UTF-8 <-> UTF-16. A byte of malformed input becomes U+DC00 + byte rather than being dropped,
+// replaced or overread, and WideToNarrow turns it back into that byte.
 std::u16string NarrowToWide(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    uint32_t cp = 0xFFFD;
+    uint32_t cp = 0xDC00 + b0;
     size_t len = 1;
     if (b0 < 0x80) {
       cp = b0;
@@ -58,6 +59,9 @@ std::string WideToNarrow(std::u16string_view w) {
         w[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
       ++i;
+    } else if (cp >= 0xDC80 && cp <= 0xDCFF) {
+      out.push_back(static_cast<char>(cp - 0xDC00));  // a byte that was not UTF-8
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
