@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/ProcessTree.h"
 
 namespace fv::office {
 namespace {
@@ -60,20 +61,6 @@ std::set<std::string> SocketInodesOf(pid_t pid) {
     }
   });
   return inodes;
-}
-
-// `leader` and, recursively, the children of its threads.
-std::vector<pid_t> ProcessTree(pid_t leader) {
-  std::vector<pid_t> tree = {leader};
-  for (size_t i = 0; i < tree.size(); ++i) {
-    const std::string tasks = "/proc/" + std::to_string(tree[i]) + "/task";
-    ForEachEntry(tasks, [&](const char* task) {
-      std::ifstream children(tasks + "/" + task + "/children");
-      pid_t child;
-      while (children >> child) tree.push_back(child);
-    });
-  }
-  return tree;
 }
 
 }  // namespace
