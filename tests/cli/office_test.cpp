@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "Command.h"
 #include "TestHost.h"
@@ -35,15 +38,35 @@ class OfficeCommandTest : public ::testing::Test {
     UnregisterForTest();
   }
 
-  CommandResult Convert(std::vector<std::string> arguments) {
+  // Runs the command with a temporary folder of the test's own, which also holds the
+  // private folder for the offices' working files.
+  CommandResult Convert(std::vector<std::string> arguments, CommandOptions options = {}) {
     arguments.insert(arguments.begin(), FOLIVEX_CONVERT_PATH);
-    CommandOptions options;
+    fs::create_directories(TempDir());
     options.folder = temp_.Path();
-    options.unset = {"FOLIVEX_OFFICE_PIPE", "FOLIVEX_LIBRARY"};
+    options.env["TMPDIR"] = TempDir();
+    options.unset = {"FOLIVEX_OFFICE_PIPE", "FOLIVEX_LIBRARY", "XDG_RUNTIME_DIR"};
     options.timeoutSeconds = 500;
     auto result = RunCommand(arguments, options);
     EXPECT_FALSE(result.timedOut);
     return result;
+  }
+
+  // Copies of the sample named 1.docx, 2.docx, ... as arguments after `options`.
+  std::vector<std::string> Batch(int documents, std::vector<std::string> options) {
+    for (int i = 1; i <= documents; ++i) {
+      const std::string name = std::to_string(i) + ".docx";
+      fs::copy_file(kSample, temp_ / name, fs::copy_options::overwrite_existing);
+      options.push_back(name);
+    }
+    return options;
+  }
+
+  std::string TempDir() {
+    return temp_ / "tmp";
+  }
+  std::string PrivateFolder() {
+    return TempDir() + "/folivex-" + std::to_string(getuid());
   }
 
   TempFolder temp_;
@@ -94,31 +117,119 @@ TEST_F(OfficeCommandTest, ARefusedSaveTellsWhy) {
   EXPECT_NE(result.err.find("error 105"), std::string::npos) << result.err;
 }
 
-TEST_F(OfficeCommandTest, ABatchRunsOneOfficePerJobAndEndsIt) {
-  std::vector<std::string> arguments = {"-v", "-j", "2", "-o", "out/%n"};
-  for (const char* name : {"one.docx", "two.docx", "three.docx"}) {
-    fs::copy_file(kSample, temp_ / name);
-    arguments.push_back(name);
+// The batch offices the command reported (-v): job, pipe and process, in the order started.
+struct StartedOffice {
+  int job;
+  std::string pipe;
+  pid_t pid;
+};
+std::vector<StartedOffice> OfficesOf(const std::string& err) {
+  static const std::regex line(
+      "job (\\d+): an office answers on the pipe (\\S+) \\(process (\\d+)");
+  std::vector<StartedOffice> offices;
+  for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it) {
+    offices.push_back({std::stoi((*it)[1]), (*it)[2], std::stoi((*it)[3])});
   }
-  const auto result = Convert(arguments);
+  return offices;
+}
+
+// The entries of `folder` whose names start with `prefix`.
+std::vector<std::string> EntriesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind(prefix, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// Waits up to a minute until no process has `text` in its command line; those left.
+std::vector<pid_t> WaitForNoProcessWith(const std::string& text) {
+  for (int i = 0; i < 600 && !ProcessesWith(text).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ProcessesWith(text);
+}
+
+TEST_F(OfficeCommandTest, ABatchRunsOneOfficePerJobAndEndsIt) {
+  const auto result = Convert(Batch(3, {"-v", "-j", "2", "-o", "out/%n"}));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.OutLines().size(), 9u) << result.out;
-  for (const char* name : {"one", "two", "three"}) {
+  for (const char* name : {"1", "2", "3"}) {
     EXPECT_EQ(ListFiles(temp_ / ("out/" + std::string(name))).size(), 3u) << name;
   }
-  // Started for the batch, one per job, and attached to by every file of that job.
-  const std::string pipe = "folivex-convert-" + std::to_string(result.pid) + "-";
-  for (const char* job : {"1", "2"}) {
-    EXPECT_NE(result.err.find("job " + std::string(job) + ": an office answers on the pipe " +
-                              pipe + job),
-              std::string::npos)
-        << result.err;
+  // Started for the batch, one per job, on pipes no one could have guessed.
+  const auto offices = OfficesOf(result.err);
+  ASSERT_EQ(offices.size(), 2u) << result.err;
+  EXPECT_NE(offices[0].pipe, offices[1].pipe);
+  for (const auto& office : offices) {
+    EXPECT_EQ(office.pipe.find(std::to_string(result.pid)), std::string::npos) << office.pipe;
+    // Nothing of it is left: no process, no pipe.
+    EXPECT_EQ(ProcessesWith(office.pipe), std::vector<pid_t>{});
+    const std::string socket = office::OfficePipeSocketPath(office.pipe);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << socket;
   }
-  // Nothing of it is left: no process, no pipe.
-  EXPECT_EQ(ProcessesWith(pipe), std::vector<pid_t>{});
-  for (const char* job : {"1", "2"}) {
-    const std::string socket = office::OfficePipeSocketPath(pipe + job);
-    EXPECT_FALSE(fs::exists(socket)) << socket;
+  // Its working files were in the private folder, and its temporary files in its own folder:
+  // none are left, also not the office's lu*.tmp.
+  EXPECT_EQ(EntriesStartingWith(TempDir(), "lu"), std::vector<std::string>{});
+  EXPECT_EQ(EntriesStartingWith(PrivateFolder(), "folivex-convert-"), std::vector<std::string>{});
+}
+
+// Killed, the command takes its offices with it, and the next run removes what it left.
+TEST_F(OfficeCommandTest, AKilledBatchLeavesNoOfficeAndTheNextRunSweepsItsFolder) {
+  CommandOptions options;
+  bool killed = false;
+  options.onOutput = [&](const CommandResult& sofar) {
+    // Converting: its office answered and the first document is done.
+    if (!killed && !OfficesOf(sofar.err).empty() && !sofar.out.empty()) {
+      kill(sofar.pid, SIGKILL);
+      killed = true;
+    }
+  };
+  const auto killedRun = Convert(Batch(6, {"-v", "-j", "1", "-o", "out/%n"}), options);
+  ASSERT_EQ(killedRun.signal, SIGKILL) << killedRun.err;
+  const auto offices = OfficesOf(killedRun.err);
+  ASSERT_EQ(offices.size(), 1u) << killedRun.err;
+  const std::string socket = office::OfficePipeSocketPath(offices[0].pipe);
+  EXPECT_EQ(WaitForNoProcessWith(offices[0].pipe), std::vector<pid_t>{});
+  // Left behind: its folder and the socket file of its office's pipe.
+  const std::string leftover = "folivex-convert-" + std::to_string(killedRun.pid) + "-";
+  ASSERT_EQ(EntriesStartingWith(PrivateFolder(), leftover).size(), 1u);
+  ASSERT_TRUE(fs::exists(fs::symlink_status(socket))) << socket;
+
+  const auto next = Convert(Batch(2, {"-v", "-o", "out/%n"}));
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(EntriesStartingWith(PrivateFolder(), leftover), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << socket;
+  for (const auto& office : OfficesOf(next.err)) EXPECT_NE(office.pipe, offices[0].pipe);
+}
+
+// A job's office is started afresh between two documents, after its number of documents or
+// past its memory bound, and every document is converted.
+TEST_F(OfficeCommandTest, ABatchOfficeIsStartedAfreshAfterItsDocumentsOrPastItsMemory) {
+  const struct {
+    std::string variable, value;
+    std::size_t offices;  // for 5 documents
+  } cases[] = {
+      {"FOLIVEX_BATCH_OFFICE_DOCUMENTS", "2", 3},  // documents 1-2, 3-4, 5
+      {"FOLIVEX_BATCH_OFFICE_MEMORY_MB", "1", 5},  // every office holds more than 1 MB
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    CommandOptions options;
+    options.env[c.variable] = c.value;
+    const auto result = Convert(Batch(5, {"-v", "-j", "1", "-o", "out/%n"}), options);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.OutLines().size(), 15u) << result.out;
+    const auto offices = OfficesOf(result.err);
+    ASSERT_EQ(offices.size(), c.offices) << result.err;
+    for (std::size_t i = 0; i < offices.size(); ++i) {
+      if (i > 0) {
+        EXPECT_NE(offices[i].pid, offices[i - 1].pid);
+      }
+      EXPECT_EQ(ProcessesWith(offices[i].pipe), std::vector<pid_t>{}) << offices[i].pipe;
+    }
   }
 }
 

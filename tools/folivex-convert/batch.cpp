@@ -25,8 +25,11 @@
 #include "host.h"
 #include "office.h"
 #include "report.h"
+#include "run_folder.h"
 #include "worker.h"
 #include "automation/office/process/OfficeProgram.h"
+#include "automation/office/process/PipeName.h"
+#include "automation/office/process/ProcessTree.h"
 
 namespace fvc {
 namespace {
@@ -61,6 +64,18 @@ std::string EndText(int status) {
   return "ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
 
+// A positive whole number from the environment variable `name`, else `fallback`.
+std::size_t SettingFromEnvironment(const char* name, std::size_t fallback) {
+  const char* set = std::getenv(name);
+  const std::string text = set ? set : "";
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return fallback;
+  }
+  const std::size_t value = std::stoul(text);
+  return value > 0 ? value : fallback;
+}
+
 struct InputState {
   std::vector<std::pair<Stream, std::string>> pending;  // held back until it is its turn
   InputResult told;  // what its worker told of it so far: the summary if it has to be stopped
@@ -75,6 +90,7 @@ struct Worker {
   FrameReader reader;
   std::optional<std::size_t> current;
   bool started = false;     // the current input's folder is free and its conversion runs
+  bool retiring = false;    // given no more work so that its job's office is started afresh
   Clock::time_point since;  // when it was handed out, then when it started
 };
 
@@ -88,6 +104,7 @@ class Batch {
         offices_(slots_),
         officeStarted_(slots_),
         officeErrors_(slots_),
+        officeDocuments_(slots_),
         workers_(slots_) {
     progress_ =
         isatty(2) && !options_.json && options_.verbosity != Verbosity::Quiet && inputs_.size() > 1;
@@ -106,6 +123,8 @@ class Batch {
   bool Spawn(std::size_t slot);
   void Assign(Worker& worker);
   void OnFrame(Worker& worker, const Frame& frame);
+  // Whether the office of job `slot` is due to be started afresh before its next document.
+  bool OfficeDue(std::size_t slot);
   void OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice);
   // Reports an input its worker did not finish, with the files it was told of.
   void FailInput(std::size_t index, const std::string& why, double seconds);
@@ -115,6 +134,12 @@ class Batch {
   void DrawProgress();
   void EraseProgress();
   void Shutdown();
+  // What a user should know even without -v: why the batch runs without an office of its own.
+  void Warn(const std::string& text) {
+    if (!options_.json && options_.verbosity != Verbosity::Quiet) {
+      Print(Stream::Err, "folivex-convert: " + text + "\n");
+    }
+  }
   void Note(const std::string& text) {
     if (options_.verbosity == Verbosity::Verbose && !options_.json) {
       Print(Stream::Err, "folivex-convert: " + text + "\n");
@@ -128,11 +153,18 @@ class Batch {
   std::vector<std::unique_ptr<Office>> offices_;
   std::vector<Clock::time_point> officeStarted_;
   std::vector<std::string> officeErrors_;
+  std::vector<std::size_t> officeDocuments_;  // converted by each office since it started
+  // An office is started afresh after this many documents, or when it holds more memory:
+  // it keeps growing with every document it converts.
+  const std::size_t officeDocumentLimit_ =
+      SettingFromEnvironment("FOLIVEX_BATCH_OFFICE_DOCUMENTS", 200);
+  const std::size_t officeMemoryLimitMb_ =
+      SettingFromEnvironment("FOLIVEX_BATCH_OFFICE_MEMORY_MB", 1024);
   std::vector<Worker> workers_;
   std::string soffice_;
-  std::string tempFolder_;
-  std::size_t next_ = 0;  // the next input to hand out
-  std::size_t head_ = 0;  // the first input whose output is not all printed
+  std::string runFolder_;  // the offices' working folders, in the user's private folder
+  std::size_t next_ = 0;   // the next input to hand out
+  std::size_t head_ = 0;   // the first input whose output is not all printed
   std::size_t doneCount_ = 0;
   int idleDeaths_ = 0;
   bool progress_ = false;
@@ -212,12 +244,16 @@ void Batch::FailInput(std::size_t index, const std::string& why, double seconds)
 }
 
 void Batch::LaunchOffice(std::size_t slot) {
-  const std::string pipe =
-      "folivex-convert-" + std::to_string(getpid()) + "-" + std::to_string(slot + 1);
-  const std::string folder = tempFolder_ + "/office-" + std::to_string(slot + 1);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  offices_[slot].reset();
   officeStarted_[slot] = Clock::now();
+  officeDocuments_[slot] = 0;
+  // A name no one can guess, so that no one can listen on it before the office does.
+  const std::string pipe = fv::office::UnpredictablePipeName("folivex-convert-");
+  if (pipe.empty()) {
+    officeErrors_[slot] = "no random bytes for a pipe name";
+    return;
+  }
+  const std::string folder = runFolder_ + "/office-" + std::to_string(slot + 1);
   offices_[slot] = Office::Launch(soffice_, pipe, folder, officeErrors_[slot]);
 }
 
@@ -225,19 +261,19 @@ void Batch::WaitForOffice(std::size_t slot) {
   std::string& error = officeErrors_[slot];
   if (offices_[slot] && !offices_[slot]->WaitReady(120, &g_signal, error)) offices_[slot].reset();
   if (!offices_[slot]) {
-    if (!g_signal && !options_.json && options_.verbosity != Verbosity::Quiet) {
-      Print(Stream::Err, "folivex-convert: the office of job " + std::to_string(slot + 1) +
-                             " did not start (" + error +
-                             "); each of its files starts an office of its own\n");
+    if (!g_signal) {
+      Warn("the office of job " + std::to_string(slot + 1) + " is not used (" + error +
+           "); each of its files starts an office of its own");
     }
     error.clear();
     return;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - officeStarted_[slot]).count();
   char text[200];
-  std::snprintf(text, sizeof text, "job %zu: an office answers on the pipe %s (%.1f s%s)", slot + 1,
-                offices_[slot]->Pipe().c_str(), seconds,
-                offices_[slot]->FromTemplate() ? "" : ", with a new profile");
+  std::snprintf(text, sizeof text,
+                "job %zu: an office answers on the pipe %s (process %d, %.1f s%s)", slot + 1,
+                offices_[slot]->Pipe().c_str(), static_cast<int>(offices_[slot]->ProcessGroup()),
+                seconds, offices_[slot]->FromTemplate() ? "" : ", with a new profile");
   Note(text);
 }
 
@@ -255,18 +291,21 @@ void Batch::StartOffices() {
         return name.find(".DOC") != std::string::npos;
       });
   if (wordInputs < 2) return;  // one file: its own office costs the same
-  soffice_ = fv::office::FindSoffice();
-  if (soffice_.empty()) {
+  const std::string soffice = fv::office::FindSoffice();
+  if (soffice.empty()) {
     Note("no soffice found: each file starts an office of its own");
     return;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/folivex-convert-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    Note(std::string("cannot make a temporary folder: ") + std::strerror(errno));
+  // The office itself rather than its launcher script, so that it is what is killed with the
+  // command and what its process group is led by.
+  soffice_ = fv::office::ResolveOfficeBinary(soffice);
+  std::string error;
+  runFolder_ = MakeRunFolder(error);
+  if (runFolder_.empty()) {
+    Warn("no folder for the offices of the batch (" + error +
+         "); each file starts an office of its own");
     return;
   }
-  tempFolder_ = pattern;
   // All launched before any is waited for: a first start makes its profile, which takes a
   // few seconds, and the offices can do that side by side.
   for (std::size_t slot = 0; slot < slots_; ++slot) LaunchOffice(slot);
@@ -355,20 +394,47 @@ void Batch::OnFrame(Worker& worker, const Frame& frame) {
         AddRecord(inputs_[*worker.current].told, *record);
       }
       break;
-    case 'D':
+    case 'D': {
       if (const auto index = worker.current) {
         worker.current.reset();
         const int outcome = std::atoi(frame.payload.c_str());
         FinishInput(*index, static_cast<Outcome>(std::clamp(outcome, 0, 3)));
       }
+      const auto slot = static_cast<std::size_t>(&worker - workers_.data());
+      ++officeDocuments_[slot];
+      if (OfficeDue(slot)) {
+        // The worker ends, and the office is started afresh before its next one starts
+        // (OnWorkerEnded): the worker's connection is to the office that goes.
+        close(worker.commandFd);
+        worker.commandFd = -1;
+        worker.retiring = true;
+        break;
+      }
       Assign(worker);
       break;
+    }
     case 'F':
       fatal_ = frame.payload;
       break;
     default:
       break;
   }
+}
+
+bool Batch::OfficeDue(std::size_t slot) {
+  const Office* office = offices_[slot].get();
+  if (!office || next_ >= inputs_.size() || !fatal_.empty()) return false;
+  const std::string job = "job " + std::to_string(slot + 1) + ": its office is started afresh";
+  if (officeDocuments_[slot] >= officeDocumentLimit_) {
+    Note(job + " after " + std::to_string(officeDocuments_[slot]) + " documents");
+    return true;
+  }
+  const std::uint64_t bytes = fv::office::ResidentBytesOfTree(office->ProcessGroup());
+  if (bytes > officeMemoryLimitMb_ * std::uint64_t{1024 * 1024}) {
+    Note(job + ": it holds " + std::to_string(bytes / (1024 * 1024)) + " MB");
+    return true;
+  }
+  return false;
 }
 
 void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice) {
@@ -380,7 +446,7 @@ void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restart
   worker = Worker{};
   if (current) {
     FailInput(*current, why, seconds);
-  } else if (++idleDeaths_ > static_cast<int>(slots_) * 2 && fatal_.empty()) {
+  } else if (!restartOffice && ++idleDeaths_ > static_cast<int>(slots_) * 2 && fatal_.empty()) {
     fatal_ = "the worker processes keep ending before they convert anything (" + why + ")";
   }
   if (next_ >= inputs_.size() || !fatal_.empty() || g_signal) return;
@@ -449,7 +515,7 @@ int Batch::Run() {
       const bool reaped = Reap(worker.pid, 30, &status);
       OnWorkerEnded(
           slot, "the worker converting it " + (reaped ? EndText(status) : "could not be reaped"),
-          false);
+          worker.retiring);
     }
     for (std::size_t slot = 0; slot < slots_ && options_.timeoutSeconds > 0; ++slot) {
       Worker& worker = workers_[slot];
@@ -500,10 +566,10 @@ void Batch::Shutdown() {
     worker = Worker{};
   }
   for (auto& office : offices_) office.reset();
-  if (!tempFolder_.empty()) {
+  if (!runFolder_.empty()) {
     std::error_code ignored;
-    std::filesystem::remove_all(tempFolder_, ignored);
-    tempFolder_.clear();
+    std::filesystem::remove_all(runFolder_, ignored);
+    runFolder_.clear();
   }
   EraseProgress();
 }

@@ -19,7 +19,11 @@
 #include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/PipeTrust.h"
 #include "automation/office/process/ProcessSockets.h"
+#include "run_folder.h"
+
+extern char** environ;
 
 namespace fvc {
 namespace {
@@ -48,10 +52,15 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
   office->profile_ = folder + "/profile";
   office->log_ = folder + "/office.log";
   office->socketPath_ = fv::office::OfficePipeSocketPath(pipe);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  // Its temporary files go into its own folder, which goes when it is ended, instead of
+  // being left in the shared temporary folder.
+  const std::string temp = folder + "/tmp";
+  if (mkdir(folder.c_str(), 0700) != 0 || mkdir(temp.c_str(), 0700) != 0) {
     error = "cannot make " + folder + ": " + std::strerror(errno);
     return nullptr;
   }
+  office->folder_ = folder;
+  NotePipe(folder, pipe);  // before it starts: a run killed from here on leaves it noted
   // A copy of the office server's ready-made profile starts in about a second, where an
   // empty profile is set up for many seconds first.
   std::error_code failed;
@@ -64,11 +73,18 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
     office->fromTemplate_ = !failed;
     if (failed) std::filesystem::remove_all(office->profile_, failed);  // set up afresh
   }
-  const std::vector<std::string> arguments =
+  std::vector<std::string> arguments =
       fv::office::ListeningOfficeCommand(soffice, office->profile_, pipe);
   std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = {"TMPDIR=" + temp};
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) environment.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -78,7 +94,8 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
   }
   if (pid == 0) {
     // A process group of its own, so that the office and the processes it starts end
-    // together; and it ends if the command dies without ending it.
+    // together; and killed when the command dies without ending it. That follows the
+    // thread that forks it, which is the command's only thread.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
@@ -89,7 +106,7 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
       dup2(log, 1);
       dup2(log, 2);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   setpgid(pid, pid);  // also here: no window in which the child is outside its group
@@ -126,7 +143,19 @@ bool Office::WaitReady(int seconds, const volatile std::sig_atomic_t* stop, std:
       return false;
     }
     if (Answers()) {
+      std::string why;
+      if (!fv::office::TrustedOfficeSocket(socketPath_, group_, why)) {
+        error = "what answers on its pipe cannot be trusted: " + why;
+        return false;
+      }
+      // Its other pipes (the office's own) are noted too, for a sweep after a kill.
       socketFiles_ = fv::office::SocketFilesOfTree(group_);
+      const std::string pipesFolder = fv::office::OfficePipeSocketPath("");
+      for (const std::string& file : socketFiles_) {
+        if (file.rfind(pipesFolder, 0) == 0 && file != socketPath_) {
+          NotePipe(folder_, file.substr(pipesFolder.size()));
+        }
+      }
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -136,7 +165,15 @@ bool Office::WaitReady(int seconds, const volatile std::sig_atomic_t* stop, std:
 }
 
 void Office::Stop() {
-  if (group_ <= 0) return;
+  if (group_ > 0) EndGroup();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+}
+
+void Office::EndGroup() {
   // Asked to end first, so that it leaves its profile in order; forced when it does not.
   for (int signal : {SIGTERM, SIGKILL}) {
     kill(-group_, signal);
@@ -152,7 +189,9 @@ void Office::Stop() {
   socketFiles_.push_back(socketPath_);
   for (const std::string& file : socketFiles_) {
     struct stat info;
-    if (lstat(file.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(file.c_str());
+    if (lstat(file.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
+      unlink(file.c_str());
+    }
   }
   socketFiles_.clear();
   group_ = 0;
