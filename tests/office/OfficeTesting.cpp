@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,17 @@ std::vector<std::string> LeftProfileCopies() {
     if (name.rfind("folivex-office-", 0) == 0) left.push_back(name);
   }
   return left;
+}
+
+std::vector<std::string> PageFilesIn(const std::string& folder) {
+  std::vector<std::string> pages;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename();
+    if (name.size() == 10 && name.substr(6) == ".htm") pages.push_back(name);
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
 }
 
 bool PageCheckerAvailable() {

@@ -29,6 +29,9 @@ std::vector<std::string> LeftProfileCopies();
 // Waits (up to 10 s) until a process that was killed has ended: gone or not yet reaped.
 void WaitUntilEnded(pid_t process);
 
+// The page files (000001.htm, ...) in `folder`, the pictures beside them left out.
+std::vector<std::string> PageFilesIn(const std::string& folder);
+
 // pagecheck's verdict on a folder of page files: "pages: M of N match".
 struct PageCheck {
   bool ran = false;

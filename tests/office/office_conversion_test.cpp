@@ -43,13 +43,7 @@ class OfficeConversionTest : public ::testing::Test {
   }
 
   std::string Out() const { return temp_ / "out"; }
-  std::vector<std::string> PageFiles() const {
-    std::vector<std::string> pages;
-    for (const auto& name : ListFiles(Out())) {
-      if (name.size() == 10 && name.substr(6) == ".htm") pages.push_back(name);
-    }
-    return pages;
-  }
+  std::vector<std::string> PageFiles() const { return PageFilesIn(Out()); }
   std::vector<uint32_t> Errors() const {
     std::vector<uint32_t> codes;
     for (const auto& m : host_.Messages()) {

@@ -191,14 +191,7 @@ class OfficeFaults : public ::testing::TestWithParam<Sequence> {
   }
 
   std::string Out() const { return temp_ / "out"; }
-  // The page files in the output folder (the pictures beside them left out).
-  std::vector<std::string> PageFiles() const {
-    std::vector<std::string> pages;
-    for (const auto& name : ListFiles(Out())) {
-      if (name.size() == 10 && name.substr(6) == ".htm") pages.push_back(name);
-    }
-    return pages;
-  }
+  std::vector<std::string> PageFiles() const { return PageFilesIn(Out()); }
 
   TempFolder temp_;
   TestHost host_;
