@@ -161,8 +161,11 @@ TEST(PipeTrustTest, OnlyAnOfficeOfOursOnASocketOfOursIsTrusted) {
       {"ours, no one listens", "stale", getpid(), false, "cannot connect"},
       {"ours, listened on by a process not of the office", "ours", other.Pid(), false,
        "not by the office started on it"},
+      {"ours, any process of ours may listen", "ours", 0, false, ""},
       {"another user's", "nobody", getpid(), true, "belongs to user 65534"},
       {"ours, listened on by another user", "behind", getpid(), true,
+       "is listened on by user 65534"},
+      {"ours, listened on by another user, any process of ours wanted", "behind", 0, true,
        "is listened on by user 65534"},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,8 @@
 
 #include "automation/office/Watchdog.h"
 #include "automation/office/process/ProcessSockets.h"
+#include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/PipeTrust.h"
 
 namespace fv::office {
 
@@ -23,6 +25,12 @@ HRESULT OfficeSession::Attach(const OfficeSettings& settings,
                               std::shared_ptr<OfficeSession>& session) {
   session.reset();
   if (!IsValidPipeName(settings.pipe)) return E_INVALIDARG;
+  // Only an office of this user's: the pipe's socket lies in the shared /tmp, where another
+  // user could listen first and receive the documents.
+  std::string untrusted;
+  if (!TrustedOfficeSocket(OfficePipeSocketPath(settings.pipe), 0, untrusted)) {
+    return MK_E_UNAVAILABLE;
+  }
   std::shared_ptr<OfficeSession> s(new OfficeSession(settings));
   try {
     s->connection_ = UnoConnection::Open(settings.pipe);

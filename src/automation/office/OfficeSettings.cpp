@@ -30,24 +30,17 @@ std::optional<std::chrono::milliseconds> ParseSeconds(const char* text) {
   return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
 }
 
-bool IsValidPipeName(const std::string& name) {
-  if (name.empty() || name.size() > 80) return false;
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 std::string PrivatePipeName() {
   // The random part keeps a stray office of an earlier process that had the same process
-  // id from being taken for ours.
+  // id from being taken for ours, and another user from listening on it first.
   static const std::string name = [] {
+    const std::string prefix = "folivex-" + std::to_string(getpid()) + "-";
+    std::string unguessable = UnpredictablePipeName(prefix);
+    if (!unguessable.empty()) return unguessable;
     std::random_device random;
     char suffix[9];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    return "folivex-" + std::to_string(getpid()) + "-" + suffix;
+    return prefix + suffix;
   }();
   return name;
 }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "automation/office/process/PipeName.h"
+
 namespace fv::office {
 
 struct OfficeSettings {
@@ -34,9 +36,6 @@ struct OfficeSettings {
 
 // The pipe name of this process's own office: the same for the life of the process.
 std::string PrivatePipeName();
-
-// Whether `name` may name a pipe: letters, digits, '_', '-' and '.', 1 to 80 of them.
-bool IsValidPipeName(const std::string& name);
 
 // A positive number of seconds ("90", "0.5") as a duration; nothing for anything else.
 std::optional<std::chrono::milliseconds> ParseSeconds(const char* text);

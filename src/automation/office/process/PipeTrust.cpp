@@ -59,6 +59,7 @@ bool TrustedOfficeSocket(const std::string& socketPath, pid_t leader, std::strin
     why = socketPath + " is listened on by user " + std::to_string(peer.uid);
     return false;
   }
+  if (leader <= 0) return true;
   const std::vector<pid_t> tree = ProcessTree(leader);
   if (std::find(tree.begin(), tree.end(), peer.pid) == tree.end()) {
     why = socketPath + " is listened on by process " + std::to_string(peer.pid) +
