@@ -78,10 +78,7 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment = {"TMPDIR=" + temp};
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) environment.emplace_back(*e);
-  }
+  std::vector<std::string> environment = fv::office::OfficeEnvironment(temp);
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -108,10 +108,7 @@ bool OfficeProcess::Spawn(std::string& error) {
   // when it has to be killed.
   const std::string temp = profile_ + "/tmp";
   mkdir(temp.c_str(), 0700);
-  std::vector<std::string> environment = {"TMPDIR=" + temp};
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) environment.emplace_back(*e);
-  }
+  std::vector<std::string> environment = OfficeEnvironment(temp);
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -17,4 +17,8 @@ std::vector<std::string> ListeningOfficeCommand(const std::string& soffice,
                                                 const std::string& profile,
                                                 const std::string& pipe);
 
+// This process's environment with TMPDIR set to `temp`: an office we start keeps its
+// temporary files in a folder of its own, which goes with it.
+std::vector<std::string> OfficeEnvironment(const std::string& temp);
+
 }  // namespace fv::office
