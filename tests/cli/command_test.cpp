@@ -14,6 +14,7 @@
 #include "Command.h"
 #include "TestHost.h"
 #include "registration.h"
+#include "output_lock.h"
 
 namespace fv::testing {
 namespace {
@@ -553,6 +554,18 @@ TEST_F(FaultyHostTest, ALockLeftByAKilledRunHoldsNothingUp) {
   const auto result = ConvertWithFake({"--no-wait", "-o", "out", "report.doc"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(ListFiles(temp_ / "out"), std::vector<std::string>{"000001.htm"});
+}
+
+// A link planted at the lock file's name is not written through: the input fails, and what
+// the link points at keeps its text.
+TEST_F(FaultyHostTest, ALinkAtTheLockFilesNameIsNotFollowed) {
+  temp_.Write("report.doc", "page finished");
+  const std::string victim = temp_.Write("victim.txt", "the victim's own text");
+  fs::create_directories(temp_ / "out");
+  fs::create_symlink(victim, temp_ / ("out/" + fvc::LockFileName("")));
+  const auto result = ConvertWithFake({"--no-wait", "-o", "out", "report.doc"});
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(ReadFile(victim), "the victim's own text");
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ OutputLock::Status OutputLock::Take(const std::string& folder, const std::string
   Release();
   const std::string path = folder + "/" + LockFileName(prefix);
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link planted at its name: the file is truncated below.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
       holder = "cannot make the lock file " + path + ": " + std::strerror(errno);
       return Status::Failed;
