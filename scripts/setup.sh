@@ -16,6 +16,8 @@ packages=(
   libreoffice-writer libreoffice-core libreoffice-dev
   # tests: a display, screenshots, the page checker's needs, the fuzzer
   xvfb xauth x11-utils xdotool imagemagick fvwm python3-uno poppler-utils clang-14 libclang-rt-14-dev
+  # the test over several machines: GNU parallel, the rsync it copies files with, and sshd
+  parallel rsync openssh-server
   # the Windows build: the 32-bit cross compiler, 32-bit Wine (the preloader keeps its start
   # fast under emulation) and the Song face that stands in for the captions' font
   g++-mingw-w64-i686 wine wine32:i386 wine32-preloader:i386 fonts-arphic-gbsn00lp locales
@@ -89,7 +91,17 @@ if [ "$(id -u)" -eq 0 ]; then
   dpkg --add-architecture i386
   add_backports_source
   apt-get update -q
+  # The machine test starts sshd servers of its own; an ssh service that only this install
+  # brought in is stopped and left disabled. One that was there before is not touched.
+  ssh_before=$(dpkg-query -W -f='${Status}' openssh-server 2>/dev/null || true)
   apt-get install -y -q --no-install-recommends "${packages[@]}"
+  if [ "$ssh_before" != "install ok installed" ]; then
+    if [ -d /run/systemd/system ]; then
+      systemctl disable --now ssh.service
+    else
+      update-rc.d ssh disable && { invoke-rc.d ssh stop || true; }
+    fi
+  fi
   apt-get install -y -q --no-install-recommends -t "$backports" qemu-user qemu-user-binfmt
   # Wine runs the Windows suite in the Simplified Chinese locale; without it on the system
   # Wine takes the code page from the name but cannot spell Chinese file names.
