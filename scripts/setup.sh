@@ -95,11 +95,12 @@ if [ "$(id -u)" -eq 0 ]; then
   # brought in is stopped and left disabled. One that was there before is not touched.
   ssh_before=$(dpkg-query -W -f='${Status}' openssh-server 2>/dev/null || true)
   apt-get install -y -q --no-install-recommends "${packages[@]}"
+  # Nothing depends on it (the test uses a port of its own), so a failure here stops nothing.
   if [ "$ssh_before" != "install ok installed" ]; then
     if [ -d /run/systemd/system ]; then
-      systemctl disable --now ssh.service
+      systemctl disable --now ssh.service || true
     else
-      update-rc.d ssh disable && { invoke-rc.d ssh stop || true; }
+      { update-rc.d ssh disable && invoke-rc.d ssh stop; } || true
     fi
   fi
   apt-get install -y -q --no-install-recommends -t "$backports" qemu-user qemu-user-binfmt
