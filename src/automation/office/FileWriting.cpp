@@ -18,16 +18,20 @@ namespace {
 }
 
 // The permissions a file made with open(..., 0666) would get: the temporary file is made
-// private and gets them just before it takes the final name.
+// private and gets them just before it takes the final name. Read once: every page's file
+// needs it, and a process sets its umask at its start.
 mode_t NewFileMode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  static const mode_t mode = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) == 0) {
+        return static_cast<mode_t>(0666 & ~std::strtoul(line.c_str() + 6, nullptr, 8));
+      }
     }
-  }
-  return 0644;
+    return static_cast<mode_t>(0644);
+  }();
+  return mode;
 }
 
 // Writes all of `bytes` to `file`; the error number of a failure, else 0.

@@ -10,14 +10,6 @@
 #include "automation/office/process/OfficeProgram.h"
 
 namespace fv::office {
-namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
 
 std::optional<std::chrono::milliseconds> ParseSeconds(const char* text) {
   if (!text || !*text) return std::nullopt;
@@ -47,7 +39,8 @@ std::string PrivatePipeName() {
 
 OfficeSettings OfficeSettings::FromEnvironment() {
   OfficeSettings s;
-  const std::string pipe = Environment("FOLIVEX_OFFICE_PIPE");
+  const char* named = std::getenv("FOLIVEX_OFFICE_PIPE");
+  const std::string pipe = named ? named : "";
   s.pipeNamed = !pipe.empty();
   s.pipe = s.pipeNamed ? pipe : PrivatePipeName();
   s.tempFolder = PrivateFolderPath();
