@@ -10,7 +10,9 @@ hard page breaks, a section with another page style, an image, footnotes, a head
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
 struck through, a document of one page, a numbered list over a page boundary, a table of
 contents with links to later pages, a footnote and a picture on the second page, a row of a
-nested table split over two pages, a body of tables under a table in the page header, text
+nested table split over two pages, a nested row over three pages, cells that begin with a
+table, a cell merged down over rows that runs over pages, a body of tables under a table in
+the page header, text
 in content controls, text that holds the characters pages are marked with, a blank page the
 layout puts in, paragraphs whose style hides their visibly formatted text; and the three
 file kinds the library meets: Word 97 (.doc), Word 2007 (.docx), and rich text named .doc. Two more are not documents one can
@@ -372,6 +374,69 @@ def nested_split_document(office):
     return doc
 
 
+def cell_paragraphs(cell, seed, count, length):
+    """Fills a cell with `count` paragraphs of `length` words each."""
+    cell.setString("\n".join("Paragraph %d.%d %s" % (seed, k, words(seed + k, length))
+                             for k in range(count)))
+
+
+def nested_rows_document(office):
+    """Rows of nested tables over pages: a nested row over three pages whose other cell is
+    short (the pages after the first hold only the row's continuation), then an outer row
+    whose cell begins with a nested table and whose other cell runs over pages."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("Opening paragraph. " + words(1, 20))
+    outer = w.table(1, 1, lambda r, c: "Outer cell")
+    w.nested_table(outer.getCellByName("A1"), 1, 2, lambda r, c: "Nested cell %d. %s" % (
+        c, " ".join(words(c + k, 9) for k in range(100 if c == 0 else 20))))
+    w.paragraph("Between the tables. " + words(2, 20))
+    outer = w.table(2, 2, lambda r, c: "Outer row %d cell %d" % (r, c))
+    first = outer.getCellByName("A2")
+    first.setString("")
+    inner = doc.createInstance("com.sun.star.text.TextTable")
+    inner.initialize(2, 1)
+    first.insertTextContent(first.getStart(), inner, False)
+    for r in range(2):
+        inner.getCellByPosition(0, r).setString("Inner row %d. %s" % (r, " ".join(
+            words(r + k, 9) for k in range(60))))
+    cell_paragraphs(outer.getCellByName("B2"), 7, 30, 45)
+    w.paragraph("After the tables. " + words(3, 20))
+    return doc
+
+
+def cells_begin_with_tables_document(office):
+    """A document that begins with a table whose cells each begin with a table of their own,
+    in rows that may not be split, so that pages begin at such rows."""
+    doc = office.new_document()
+    w = Writer(doc)
+    table = w.table(14, 2, lambda r, c: "Row %d cell %d. %s" % (r, c, words(r + c, 25)))
+    for r in range(14):
+        table.Rows.getByIndex(r).IsSplitAllowed = False
+        cell = table.getCellByPosition(0, r)
+        cell.setString("")
+        inner = doc.createInstance("com.sun.star.text.TextTable")
+        inner.initialize(2, 2)
+        cell.insertTextContent(cell.getStart(), inner, False)
+        for name in inner.getCellNames():
+            inner.getCellByName(name).setString("Inner %d %s. %s" % (r, name, words(r, 10)))
+    return doc
+
+
+def merged_down_document(office):
+    """A cell merged down over short rows that runs over pages beside them."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("Opening paragraph. " + words(1, 30))
+    table = w.table(6, 3, lambda r, c: "Row %d cell %d %s" % (r, c, words(r + c, 12)))
+    merge = table.createCursorByCellName("A2")
+    merge.goDown(3, True)
+    merge.mergeRange()
+    cell_paragraphs(table.getCellByName("A2"), 4, 20, 40)
+    w.paragraph("After the table. " + words(2, 20))
+    return doc
+
+
 def header_table_document(office):
     """A document whose body is a series of tables under a table in the page header."""
     doc = office.new_document()
@@ -480,6 +545,10 @@ def main():
             (notes_and_picture_document(office, png), "chapters.docx", "MS Word 2007 XML"),
             (nested_split_document(office), "nested-split.docx", "MS Word 2007 XML"),
             (header_table_document(office), "header-table.docx", "MS Word 2007 XML"),
+            (nested_rows_document(office), "nested-rows.docx", "MS Word 2007 XML"),
+            (cells_begin_with_tables_document(office), "cells-begin-with-tables.docx",
+             "MS Word 2007 XML"),
+            (merged_down_document(office), "merged-down.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]

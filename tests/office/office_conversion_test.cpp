@@ -88,13 +88,19 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
 // footnote and a picture on page 2; nested-split.docx: a row of a nested table split over two
 // pages; header-table.docx: a body of tables under a table in the page header; controls.docx:
 // text in content controls; blank-hidden.docx: a blank page the layout puts in, and
-// paragraphs whose style hides their visibly formatted text.
+// paragraphs whose style hides their visibly formatted text; nested-rows.docx: a nested row
+// over three pages beside a short cell, and a split row whose cell begins with a nested table;
+// cells-begin-with-tables.docx: pages that begin at rows whose cells begin with a table, in a
+// table that begins the document; merged-down.docx: a cell merged down over short rows that
+// runs over pages beside them.
 INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                          ::testing::Values("tables.docx", "layout.doc", "cjk.docx", "merged.docx",
                                            "tracked.docx", "endnotes.docx", "one-page.docx",
                                            "rich-text.doc", "list.docx", "chapters.docx",
                                            "nested-split.docx", "header-table.docx",
-                                           "controls.docx", "blank-hidden.docx"),
+                                           "controls.docx", "blank-hidden.docx",
+                                           "nested-rows.docx", "cells-begin-with-tables.docx",
+                                           "merged-down.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
                            for (char& c : name) {

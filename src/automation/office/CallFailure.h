@@ -15,6 +15,17 @@ struct CallFailure {
   std::string what;
 };
 
+// `reference` when it holds an object; else CallFailure naming what is missing. The office
+// answers some calls with an empty reference rather than an exception: a cursor asked for a
+// place in another text (a table nested at a cell's start), a cell by a name its table does
+// not have.
+template <class Reference>
+Reference Required(Reference reference, const char* what) {
+  if (!reference.is())
+    throw CallFailure{automation::E_FAIL, std::string("the office gave no ") + what};
+  return reference;
+}
+
 // "FOLIVEX 0x80004005 what": the message of the exception that carries a CallFailure.
 inline std::string EncodeFailure(const CallFailure& failure) {
   char code[16];

@@ -373,20 +373,17 @@ class Walker {
     if (block) blockStart_ = pending_.size();
 
     bool childRemoved = false;
+    const bool rowGroup = (info.kind & (kTable | kHead | kRowGroup)) != 0;
+    if (rowGroup) merged_.emplace_back();
     if (info.kind & kRow) {
-      // Each cell is a flow of its own from the row's start; the row ends where the longest
-      // one does.
-      const int32_t rowStart = cur_;
-      int32_t rowEnd = cur_;
-      for (xmlNode* c = e->children; c != nullptr;) {
-        const bool cell = c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell);
-        if (cell) cur_ = rowStart;
-        c = Child(c, &childRemoved);
-        if (cell) rowEnd = std::max(rowEnd, cur_);
-      }
-      cur_ = rowEnd;
+      Row(e, childRemoved);
     } else {
       for (xmlNode* c = e->children; c != nullptr;) c = Child(c, &childRemoved);
+    }
+    if (rowGroup) {
+      // What a merged cell holds beyond the group's last row still comes before what follows.
+      for (const Merged& m : merged_.back()) cur_ = std::max(cur_, m.end);
+      merged_.pop_back();
     }
 
     if (info.kind & kOrderedList) NumberItems(e);
@@ -410,6 +407,40 @@ class Walker {
     }
     Register(e);
     return false;
+  }
+
+  // Each cell is a flow of its own from the row's start; the row ends where the longest one
+  // does. A cell merged down over rows (rowspan) is laid out beside them: where it ends counts
+  // for the last of its rows, not for its first.
+  void Row(xmlNode* row, bool& childRemoved) {
+    const int32_t rowStart = cur_;
+    int32_t rowEnd = cur_;
+    std::vector<Merged> started;
+    for (xmlNode* c = row->children; c != nullptr;) {
+      const bool cell = c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell);
+      if (!cell) {
+        c = Child(c, &childRemoved);
+        continue;
+      }
+      int32_t rows = ParseNumber(Attr(c, "rowspan").value_or("")).value_or(1);
+      if (rows == 0) rows = INT32_MAX;  // to the group's end
+      cur_ = rowStart;
+      c = Child(c, &childRemoved);
+      if (rows > 1 && !merged_.empty()) {
+        started.push_back({rows - 1, cur_});
+      } else {
+        rowEnd = std::max(rowEnd, cur_);
+      }
+    }
+    if (!merged_.empty()) {
+      auto& merged = merged_.back();
+      for (Merged& m : merged) {
+        if (--m.rowsLeft == 0) rowEnd = std::max(rowEnd, m.end);
+      }
+      std::erase_if(merged, [](const Merged& m) { return m.rowsLeft <= 0; });
+      merged.insert(merged.end(), started.begin(), started.end());
+    }
+    cur_ = rowEnd;
   }
 
   // Finds, for each row of a row group, the cells of earlier rows that span into it.
@@ -621,6 +652,12 @@ class Walker {
   int32_t cur_ = 1;
   bool fixed_ = false;
   int32_t lastMarked_ = 1;
+  // A cell merged down over rows: the rows it still spans and where its flow ended.
+  struct Merged {
+    int32_t rowsLeft;
+    int32_t end;
+  };
+  std::vector<std::vector<Merged>> merged_;  // one list for each row group being walked
   std::vector<Pending> pending_;
   size_t blockStart_ = 0;  // the pending elements from here on are in the current paragraph
 };

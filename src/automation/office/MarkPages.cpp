@@ -35,11 +35,12 @@ rtl::OUString Mark(int32_t page, char32_t base) {
 // layout puts nothing, such as a blank page, shares its place with the next) stay after it, so
 // that the marks at one place ascend.
 void InsertAt(const Reference<XTextRange>& place, const rtl::OUString& mark, char32_t base) {
-  const Reference<XText> text = place->getText();
-  auto at = text->createTextCursorByRange(place->getStart());
+  const Reference<XText> text = Required(place->getText(), "text at a page's start");
+  const auto at =
+      Required(text->createTextCursorByRange(place->getStart()), "cursor at a page's start");
   for (int marks = 0; marks < 1024; ++marks) {
     auto probe = text->createTextCursorByRange(at->getStart());
-    if (!probe->goLeft(1, true)) break;
+    if (!probe.is() || !probe->goLeft(1, true)) break;
     rtl::OUString before = probe->getString();
     if (before.getLength() == 1 && rtl::isLowSurrogate(before[0]) && probe->goLeft(1, true)) {
       before = probe->getString();
@@ -59,12 +60,12 @@ struct CellParts {
 
 CellParts PartsOf(const Reference<XText>& cell) {
   CellParts parts;
-  auto elements =
-      Reference<css::container::XEnumerationAccess>(cell, UNO_QUERY_THROW)->createEnumeration();
+  auto elements = Required(
+      Reference<css::container::XEnumerationAccess>(cell, UNO_QUERY_THROW)->createEnumeration(),
+      "paragraphs of a cell");
   while (elements->hasMoreElements()) {
     Reference<uno::XInterface> element(elements->nextElement(), UNO_QUERY);
-    Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
-    if (info.is() && info->supportsService("com.sun.star.text.TextTable")) {
+    if (IsTable(element)) {
       parts.tables.emplace_back(element, UNO_QUERY_THROW);
     } else if (Reference<XTextRange> paragraph(element, UNO_QUERY); paragraph.is()) {
       parts.paragraphs.push_back(paragraph);
@@ -73,34 +74,50 @@ CellParts PartsOf(const Reference<XText>& cell) {
   return parts;
 }
 
+// Marks one boundary: the places where its page begins in the document's texts.
 class Marker {
  public:
   Marker(PageLayout& layout, const rtl::OUString& mark, char32_t base)
       : layout_(layout), mark_(mark), base_(base) {}
 
-  void Row(const Reference<XTextTable>& table, int32_t row) {
+  // A page that begins at a table's row: the start of each of its cells.
+  void Row(const Reference<XTextTable>& table, int32_t row, int depth = 0) {
     const auto& rows = layout_.Rows(table, TableName(table));
     if (row < 0 || row >= static_cast<int32_t>(rows.size())) return;
     for (const auto& name : rows[row]) {
-      InsertAt(
-          Reference<XText>(table->getCellByName(ToOUString(name)), UNO_QUERY_THROW)->getStart(),
-          mark_, base_);
+      if (const auto cell = CellOf(table, name); cell.is()) StartOf(cell, depth);
     }
   }
 
-  void Cells(const Reference<XTextTable>& table, const std::vector<CellSplit>& cells) {
+  // A page that begins inside a row that the layout split: each cell where its part on the
+  // new page begins.
+  void Cells(const Reference<XTextTable>& table, const std::vector<CellSplit>& cells,
+             int depth = 0) {
     for (const auto& split : cells) {
-      Cell(Reference<XText>(table->getCellByName(ToOUString(split.cell)), UNO_QUERY_THROW), split);
+      if (const auto cell = CellOf(table, split.cell); cell.is()) Cell(cell, split, depth);
     }
   }
 
  private:
-  void Cell(const Reference<XText>& cell, const CellSplit& split) {
+  static Reference<XText> CellOf(const Reference<XTextTable>& table, const std::string& name) {
+    return Reference<XText>(table->getCellByName(ToOUString(name)), UNO_QUERY);
+  }
+
+  // The start of a cell; one that begins with a table begins at that table's first row.
+  void StartOf(const Reference<XText>& cell, int depth) {
+    if (const auto table = LeadingTable(cell); table.is()) {
+      if (depth < kMaxMarkNesting) Row(table, 0, depth + 1);
+      return;
+    }
+    InsertAt(cell->getStart(), mark_, base_);
+  }
+
+  void Cell(const Reference<XText>& cell, const CellSplit& split, int depth) {
     switch (split.where) {
       case CellSplit::Where::Before:
         return;
       case CellSplit::Where::After:
-        InsertAt(cell->getStart(), mark_, base_);
+        StartOf(cell, depth);
         return;
       case CellSplit::Where::At: {
         const auto parts = PartsOf(cell);
@@ -114,29 +131,58 @@ class Marker {
           InsertAt(paragraph->getEnd(), mark_, base_);
           return;
         }
-        auto at = cell->createTextCursorByRange(paragraph->getStart());
+        auto at = Required(cell->createTextCursorByRange(paragraph->getStart()),
+                           "cursor in a split cell");
         at->goRight(static_cast<sal_Int16>(std::min(split.offset, 32767)), false);
         InsertAt(Reference<XTextRange>(at, UNO_QUERY_THROW), mark_, base_);
         return;
       }
       case CellSplit::Where::InTable: {
         const auto parts = PartsOf(cell);
-        if (split.table < 0 || split.table >= static_cast<int32_t>(parts.tables.size())) return;
+        if (split.table < 0 || split.table >= static_cast<int32_t>(parts.tables.size()) ||
+            depth >= kMaxMarkNesting) {
+          return;
+        }
         const auto& nested = parts.tables[split.table];
         if (split.splitRow) {
-          Cells(nested, split.cells);
+          Cells(nested, split.cells, depth + 1);
         } else {
-          Row(nested, split.row);
+          Row(nested, split.row, depth + 1);
         }
         return;
       }
     }
   }
 
+  // Tables in cells are followed this deep.
+  static constexpr int kMaxMarkNesting = 64;
+
   PageLayout& layout_;
   const rtl::OUString& mark_;
   char32_t base_;
 };
+
+void MarkBoundary(PageLayout& layout, int32_t b, char32_t markBase) {
+  const Boundary& boundary = layout.At(b);
+  const rtl::OUString mark = Mark(b + 1, markBase);
+  switch (boundary.kind) {
+    case Boundary::Kind::Body:
+    case Boundary::Kind::Elsewhere:
+      if (boundary.body.is()) InsertAt(boundary.body, mark, markBase);
+      break;
+    case Boundary::Kind::Table: {
+      Marker marker(layout, mark, markBase);
+      if (boundary.splitRow) {
+        marker.Cells(boundary.table, boundary.cells);
+      } else {
+        marker.Row(boundary.table, boundary.row);
+      }
+      break;
+    }
+    case Boundary::Kind::End:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -177,24 +223,14 @@ void MarkPageStarts(PageLayout& layout, char32_t markBase) {
     }
   } unlock{model};
   for (int32_t b = layout.PageCount() - 1; b >= 1; --b) {
-    const Boundary& boundary = layout.At(b);
-    const rtl::OUString mark = Mark(b + 1, markBase);
-    switch (boundary.kind) {
-      case Boundary::Kind::Body:
-      case Boundary::Kind::Elsewhere:
-        if (boundary.body.is()) InsertAt(boundary.body, mark, markBase);
-        break;
-      case Boundary::Kind::Table: {
-        Marker marker(layout, mark, markBase);
-        if (boundary.splitRow) {
-          marker.Cells(boundary.table, boundary.cells);
-        } else {
-          marker.Row(boundary.table, boundary.row);
-        }
-        break;
-      }
-      case Boundary::Kind::End:
-        break;
+    // A place where no mark can go leaves its page without a mark (what it holds stays with
+    // the page before) rather than failing every page.
+    try {
+      MarkBoundary(layout, b, markBase);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const uno::Exception&) {
+    } catch (const CallFailure&) {
     }
   }
 }
@@ -218,6 +254,7 @@ bool PageHoldsText(const Reference<css::text::XTextDocument>& document, int32_t 
   if (!start.is() || !end.is() || start->getText() != end->getText()) return true;
   try {
     auto span = start->getText()->createTextCursorByRange(start->getEnd());
+    if (!span.is()) return true;
     span->gotoRange(end->getStart(), true);
     const rtl::OUString text = span->getString();
     for (sal_Int32 i = 0; i < text.getLength();) {

@@ -11,7 +11,9 @@
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
@@ -161,6 +163,30 @@ bool HoldsPictures(const Reference<css::text::XTextDocument>& document) {
 #pragma GCC diagnostic pop
 }
 
+// The office's HTML export loses a table that begins the document when the table's first
+// cell begins with a table of its own: it writes the outer table's cells as loose paragraphs.
+// An empty paragraph before it (a line at the document's start) keeps it a table.
+void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) {
+  const Reference<css::text::XText> body = document->getText();
+  const Reference<css::text::XTextTable> table = LeadingTable(body);
+  if (!table.is()) return;
+  const auto cells = table->getCellNames();
+  if (!cells.hasElements()) return;
+  const Reference<css::text::XText> first(table->getCellByName(cells[0]), UNO_QUERY);
+  if (!first.is() || !LeadingTable(first).is()) return;
+  Reference<css::text::XTextContent> paragraph(
+      Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW)
+          ->createInstance("com.sun.star.text.Paragraph"),
+      UNO_QUERY_THROW);
+  // Marked as old, but still the one way to put a paragraph before a table.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  Reference<css::text::XRelativeTextContentInsert>(body, UNO_QUERY_THROW)
+      ->insertTextContentBefore(paragraph,
+                                Reference<css::text::XTextContent>(table, UNO_QUERY_THROW));
+#pragma GCC diagnostic pop
+}
+
 int32_t Pixels(int32_t hundredthsOfMillimetre) {
   return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
 }
@@ -204,6 +230,8 @@ void PageExport::Export(bool marked) {
     markBase_ = FreeMarkAlphabet(document);
     MarkPageStarts(layout_, markBase_);
   }
+  // After the marks: what changes the layout now moves no page.
+  KeepLeadingTableWhole(document);
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
   // then spares the count of the document's words that its first save makes otherwise, a

@@ -29,10 +29,8 @@ using uno::UNO_QUERY_THROW;
 
 namespace {
 
-bool IsTable(const Reference<uno::XInterface>& element) {
-  Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
-  return info.is() && info->supportsService("com.sun.star.text.TextTable");
-}
+// How deep tables in cells are followed.
+constexpr int kMaxNesting = 64;
 
 Reference<XTextTable> TableUnderCursor(const Reference<css::text::XTextViewCursor>& cursor) {
   Reference<XTextTable> table;
@@ -44,6 +42,19 @@ Reference<XTextTable> TableUnderCursor(const Reference<css::text::XTextViewCurso
 
 std::string TableName(const Reference<XTextTable>& table) {
   return ToUtf8(Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName());
+}
+
+bool IsTable(const Reference<uno::XInterface>& element) {
+  Reference<css::lang::XServiceInfo> info(element, UNO_QUERY);
+  return info.is() && info->supportsService("com.sun.star.text.TextTable");
+}
+
+Reference<XTextTable> LeadingTable(const Reference<XText>& text) {
+  auto elements =
+      Reference<css::container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+  if (!elements.is() || !elements->hasMoreElements()) return nullptr;
+  Reference<uno::XInterface> first(elements->nextElement(), UNO_QUERY);
+  return IsTable(first) ? Reference<XTextTable>(first, UNO_QUERY) : nullptr;
 }
 
 PageLayout::PageLayout(Reference<css::text::XTextDocument> document,
@@ -102,17 +113,12 @@ Boundary PageLayout::Compute(int32_t b) {
 
 Boundary PageLayout::StartOfText() {
   Boundary start;
-  auto elements =
-      Reference<css::container::XEnumerationAccess>(body_, UNO_QUERY_THROW)->createEnumeration();
-  if (elements->hasMoreElements()) {
-    Reference<uno::XInterface> first(elements->nextElement(), UNO_QUERY);
-    if (IsTable(first)) {
-      start.kind = Boundary::Kind::Table;
-      start.table.set(first, UNO_QUERY_THROW);
-      start.tableName = TableName(start.table);
-      start.row = 0;
-      return start;
-    }
+  if (Reference<XTextTable> table = LeadingTable(body_); table.is()) {
+    start.kind = Boundary::Kind::Table;
+    start.table = table;
+    start.tableName = TableName(table);
+    start.row = 0;
+    return start;
   }
   start.kind = Boundary::Kind::Body;
   start.body = body_->getStart();
@@ -154,10 +160,19 @@ std::optional<Boundary> PageLayout::InTable(const Reference<XTextTable>& innermo
 
 std::vector<CellSplit> PageLayout::SplitRow(const Reference<XTextTable>& table,
                                             const std::string& name, int32_t row, int32_t page) {
+  // The rows that a cell of the row is merged down over stand beside the cut, where the
+  // layout put them: their cells are cut too, or begin on the new page.
   std::vector<CellSplit> cells;
-  for (const auto& cellName : Rows(table, name)[row]) {
-    Reference<XText> cell(table->getCellByName(ToOUString(cellName)), UNO_QUERY_THROW);
-    cells.push_back(SplitCell(cell, cellName, page));
+  const auto& rows = Rows(table, name);
+  int32_t last = row;
+  for (int32_t r = row; r <= last && r < static_cast<int32_t>(rows.size()); ++r) {
+    for (const auto& cellName : rows[r]) {
+      Reference<XText> cell(table->getCellByName(ToOUString(cellName)), UNO_QUERY_THROW);
+      cells.push_back(SplitCell(cell, cellName, page));
+      sal_Int32 span = 1;
+      Reference<XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("RowSpan") >>= span;
+      if (span > 1) last = std::max(last, r + std::min<int32_t>(span, 1 << 20) - 1);
+    }
   }
   return cells;
 }
@@ -166,7 +181,7 @@ CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string&
                                 int32_t page) {
   CellSplit split;
   split.cell = name;
-  const int32_t endPage = PageOf(cell->getEnd());
+  const int32_t endPage = LastPageOf(cell);
   if (endPage > 0 && endPage < page) {
     split.where = CellSplit::Where::Before;
     return split;
@@ -195,13 +210,19 @@ CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string&
         return PageOf(first->getStart());
       };
       if (rowStart(0) >= page) {
-        // The cut goes before this table: at the end of the paragraph ahead of it.
-        split.paragraph = std::max(index, 0);
-        split.offset = index < 0 ? 0 : -1;
+        // The cut goes before this table: at the end of the paragraph ahead of it, or, where
+        // the cell begins with it, before its first row.
+        if (index < 0) {
+          split.where = CellSplit::Where::InTable;
+          split.table = tables - 1;
+          split.row = 0;
+          return split;
+        }
+        split.paragraph = index;
+        split.offset = -1;
         return split;
       }
-      Reference<XText> last(nested->getCellByName(ToOUString(rows.back().back())), UNO_QUERY_THROW);
-      if (PageOf(last->getEnd()) < page) continue;
+      if (LastPageOf(nested) < page) continue;
       // The table runs over the boundary: the cut goes before its first row on the page, or
       // into the row before that one when the boundary splits it.
       size_t low = 0;
@@ -258,7 +279,7 @@ int32_t PageLayout::OffsetOnPage(const Reference<XText>& cell,
   while (high - low > 1) {
     const int32_t middle = low + (high - low) / 2;
     auto probe = cell->createTextCursorByRange(paragraph->getStart());
-    if (!probe->goRight(static_cast<sal_Int16>(std::min(middle, 32767)), false) ||
+    if (!probe.is() || !probe->goRight(static_cast<sal_Int16>(std::min(middle, 32767)), false) ||
         PageOf(Reference<XTextRange>(probe.get())) >= page) {
       high = middle;
     } else {
@@ -279,11 +300,43 @@ int32_t PageLayout::PageOf(const Reference<XTextRange>& place) {
   }
 }
 
+int32_t PageLayout::LastPageOf(const Reference<XText>& cell, int depth) {
+  int32_t last = PageOf(cell->getEnd());
+  if (depth >= kMaxNesting) return last;
+  auto elements =
+      Reference<css::container::XEnumerationAccess>(cell, UNO_QUERY_THROW)->createEnumeration();
+  while (elements->hasMoreElements()) {
+    Reference<uno::XInterface> element(elements->nextElement(), UNO_QUERY);
+    if (IsTable(element)) {
+      last = std::max(last, LastPageOf(Reference<XTextTable>(element, UNO_QUERY_THROW), depth + 1));
+    }
+  }
+  return last;
+}
+
+int32_t PageLayout::LastPageOf(const Reference<XTextTable>& table, int depth) {
+  const std::string name = TableName(table);
+  if (auto found = tableLastPages_.find(name); found != tableLastPages_.end()) {
+    return found->second;
+  }
+  // Any cell may end last: a cell merged down over rows, or a short last row beside a long
+  // one.
+  int32_t last = 0;
+  for (const auto& row : Rows(table, name)) {
+    for (const auto& cellName : row) {
+      Reference<XText> cell(table->getCellByName(ToOUString(cellName)), UNO_QUERY);
+      if (cell.is()) last = std::max(last, LastPageOf(cell, depth));
+    }
+  }
+  tableLastPages_.emplace(name, last);
+  return last;
+}
+
 Reference<XTextTable> PageLayout::Outermost(const Reference<XTextTable>& table,
                                             std::string* cellInOutermost) {
   // The place of a table (its anchor) lies in the cell of the table around it, if any.
   Reference<XTextTable> current = table;
-  for (int depth = 0; depth < 64 && current.is(); ++depth) {
+  for (int depth = 0; depth < kMaxNesting && current.is(); ++depth) {
     Reference<XPropertySet> place(
         Reference<css::text::XTextContent>(current, UNO_QUERY_THROW)->getAnchor(), UNO_QUERY_THROW);
     Reference<XTextTable> around;

@@ -27,6 +27,13 @@ namespace uno = css::uno;
 // The name of a table of the document.
 std::string TableName(const uno::Reference<css::text::XTextTable>& table);
 
+// Whether an element of a text's enumeration is a table.
+bool IsTable(const uno::Reference<uno::XInterface>& element);
+
+// The table a text (the body, a cell) begins with, when no paragraph stands before it: its
+// start is then inside that table, where no cursor of the text itself can be made.
+uno::Reference<css::text::XTextTable> LeadingTable(const uno::Reference<css::text::XText>& text);
+
 // Where a boundary cuts one cell of a row that continues on the next page.
 struct CellSplit {
   enum class Where {
@@ -59,7 +66,7 @@ struct Boundary {
   std::string tableName;
   int32_t row = 0;
   bool splitRow = false;
-  std::vector<CellSplit> cells;  // splitRow: each cell of the row
+  std::vector<CellSplit> cells;  // splitRow: each cell of the row and of the rows it spans
 };
 
 class PageLayout {
@@ -86,6 +93,8 @@ class PageLayout {
   Boundary StartOfText();
   std::optional<Boundary> InTable(const uno::Reference<css::text::XTextTable>& innermost,
                                   int32_t page);
+  // The cut of each cell of a row that continues on `page`, and of the rows it is merged
+  // down over.
   std::vector<CellSplit> SplitRow(const uno::Reference<css::text::XTextTable>& table,
                                   const std::string& name, int32_t row, int32_t page);
   CellSplit SplitCell(const uno::Reference<css::text::XText>& cell, const std::string& name,
@@ -94,6 +103,11 @@ class PageLayout {
                        const uno::Reference<css::text::XTextRange>& paragraph, int32_t page);
   // The page that a place is laid out on; 0 when the place is not laid out (hidden).
   int32_t PageOf(const uno::Reference<css::text::XTextRange>& place);
+  // The last page that a cell's text, or any cell of a table, reaches (0 when unknown). A
+  // cell's end is not enough: the place after a table nested in a cell can be laid out
+  // pages before the table's own end.
+  int32_t LastPageOf(const uno::Reference<css::text::XText>& cell, int depth = 0);
+  int32_t LastPageOf(const uno::Reference<css::text::XTextTable>& table, int depth = 0);
   // The table of the main text that holds `table` (itself when it is one); `cellInOutermost`
   // gets the cell of it that holds `table`, when it is another.
   uno::Reference<css::text::XTextTable> Outermost(
@@ -108,8 +122,9 @@ class PageLayout {
   int32_t pageCount_ = -1;
   std::map<int32_t, Boundary> boundaries_;
   std::map<std::string, std::vector<std::vector<std::string>>> rows_;
-  std::map<int32_t, std::string> pageStyles_;  // page -> its page style, where known
-  std::map<std::string, int32_t> textWidths_;  // by page style
+  std::map<std::string, int32_t> tableLastPages_;  // by table name
+  std::map<int32_t, std::string> pageStyles_;      // page -> its page style, where known
+  std::map<std::string, int32_t> textWidths_;      // by page style
 };
 
 }  // namespace fv::office
