@@ -36,6 +36,8 @@ constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011F);
 constexpr HRESULT FV_E_PASSWORD_PROTECTED = static_cast<HRESULT>(0x80041001);
 constexpr HRESULT FV_E_DAMAGED_DOCUMENT = static_cast<HRESULT>(0x80041002);
 constexpr HRESULT FV_E_NOT_A_DOCUMENT = static_cast<HRESULT>(0x80041003);
+constexpr HRESULT FV_E_PDF_DOCUMENT = static_cast<HRESULT>(0x80041004);
+constexpr HRESULT FV_E_EMPTY_FILE = static_cast<HRESULT>(0x80041005);
 
 constexpr bool Succeeded(HRESULT hr) {
   return hr >= 0;

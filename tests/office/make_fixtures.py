@@ -15,8 +15,10 @@ table, a cell merged down over rows that runs over pages, a body of tables under
 the page header, text
 in content controls, text that holds the characters pages are marked with, a blank page the
 layout puts in, paragraphs whose style hides their visibly formatted text; and the three
-file kinds the library meets: Word 97 (.doc), Word 2007 (.docx), and rich text named .doc. Two more are not documents one can
-convert: one protected by a password and one cut short.
+file kinds the library meets: Word 97 (.doc), Word 2007 (.docx), and rich text named .doc; the
+same two pages in every other form the office writes (templates, macro-enabled, RTF, Word
+2003 XML, the office's own text, PDF). Two more are not documents one can convert: one
+protected by a password and one cut short.
 
 The office runs headless with a profile folder and a pipe of this script's own; it is ended
 (and its process group with it) when the script ends, also on failure.
@@ -437,6 +439,24 @@ def merged_down_document(office):
     return doc
 
 
+GENERATIONS = [("generation.dot", "MS Word 97 Vorlage"),
+               ("generation.dotx", "MS Word 2007 XML Template"),
+               ("generation.docm", "MS Word 2007 XML VBA"),
+               ("generation.rtf", "Rich Text Format"),
+               ("generation-2003.xml", "MS Word 2003 XML"),
+               ("generation.odt", "writer8"),
+               ("generation.pdf", "writer_pdf_Export")]
+
+
+def generations_document(office):
+    """Two pages of text, saved in every form of GENERATIONS."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("The first page of every generation.")
+    w.paragraph("The second page of every generation.", page_break=True)
+    return doc
+
+
 def header_table_document(office):
     """A document whose body is a series of tables under a table in the page header."""
     doc = office.new_document()
@@ -554,6 +574,11 @@ def main():
         ]
         for doc, name, filter_name in made:
             save(doc, os.path.join(folder, name), filter_name)
+        # One document in each form the office writes that the server opens or refuses.
+        generations = generations_document(office)
+        for name, filter_name in GENERATIONS:
+            save(generations, os.path.join(folder, name), filter_name)
+        generations.close(True)
         protected = made[6][0]
         protected.storeToURL(uno.systemPathToFileUrl(os.path.join(folder, "password.doc")),
                              (prop("FilterName", "MS Word 97"), prop("Password", "secret")))

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 
 #include "OfficeTesting.h"
@@ -98,9 +99,8 @@ INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                                            "tracked.docx", "endnotes.docx", "one-page.docx",
                                            "rich-text.doc", "list.docx", "chapters.docx",
                                            "nested-split.docx", "header-table.docx",
-                                           "controls.docx", "blank-hidden.docx",
-                                           "nested-rows.docx", "cells-begin-with-tables.docx",
-                                           "merged-down.docx"),
+                                           "controls.docx", "blank-hidden.docx", "nested-rows.docx",
+                                           "cells-begin-with-tables.docx", "merged-down.docx"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            std::string name = param.param;
                            for (char& c : name) {
@@ -369,6 +369,32 @@ TEST_F(OfficeConversionTest, DocumentsThatCannotBeReadFailWithinSecondsWritingNo
     EXPECT_TRUE(ReportedAFailedCall(boxes, "Open(")) << d.name << "\n"
                                                      << Describe(host_.Messages());
     EXPECT_TRUE(ReportedAFailedCall(boxes, d.reason)) << d.name;
+  }
+}
+
+// Once a Word document went through, the library takes every later file for one: a PDF and
+// random bytes then reach the word processor, which refuses them with the reason.
+TEST_F(OfficeConversionTest, APdfOrRandomBytesAfterAWordFileAreRefusedWithTheReason) {
+  ASSERT_EQ(Convert(Fixture("one-page.docx"), {1, 0, 0}), 1);
+  std::string noise(64 * 1024, '\0');
+  std::mt19937 random(11);
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string noisePath = temp_ / "noise.bin";
+  std::ofstream(noisePath, std::ios::binary) << noise;
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{Fixture("generation.pdf"), "The file is a PDF"},
+               {noisePath, "not a document the word processor can read"}};
+  for (const auto& c : cases) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    MessageBoxAnswerer boxes(IDYES);
+    host_.ClearMessages();
+    EXPECT_EQ(Convert(c.path, {1, 0, 0}), 0) << c.path;
+    EXPECT_TRUE(PageFiles().empty()) << c.path;
+    EXPECT_TRUE(ReportedAFailedCall(boxes, c.reason)) << c.path << "\n"
+                                                      << Describe(host_.Messages());
   }
 }
 

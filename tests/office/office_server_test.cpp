@@ -271,7 +271,9 @@ TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
   } cases[] = {{Fixture("password.doc"), FV_E_PASSWORD_PROTECTED},
                {Fixture("truncated.docx"), FV_E_DAMAGED_DOCUMENT},
                {OfficeTempFolder() + "/noise.doc", FV_E_NOT_A_DOCUMENT},
-               {OfficeTempFolder() + "/empty.docx", FV_E_NOT_A_DOCUMENT},
+               {OfficeTempFolder() + "/empty.docx", FV_E_EMPTY_FILE},
+               // The office has an import for PDFs, but a PDF is no document to convert.
+               {Fixture("generation.pdf"), FV_E_PDF_DOCUMENT},
                {OfficeTempFolder() + "/no-such-file.doc", DISP_E_EXCEPTION}};
   for (const auto& [path, result] : cases) {
     const auto started = Clock::now();
@@ -291,6 +293,33 @@ TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
   std::ofstream(OfficeTempFolder() + "/notes.doc") << "Plain text, ünïcödé.\nA second line.\n";
   EXPECT_TRUE(Open(app.Get(), OfficeTempFolder() + "/notes.doc", &hr));
   EXPECT_EQ(hr, S_OK);
+  Quit(app.Get());
+}
+
+// Whatever the office reads as a text document opens, whatever its name: templates, macros,
+// rich text, Word's XML, the office's own text, and Word 95 from the corpus.
+TEST_F(OfficeServerTest, EveryKindOfDocumentTheOfficeReadsOpens) {
+  auto app = Start();
+  std::vector<std::string> paths;
+  for (const char* name : {"generation.dot", "generation.dotx", "generation.docm", "generation.rtf",
+                           "generation-2003.xml", "generation.odt"}) {
+    paths.push_back(Fixture(name));
+  }
+  const std::string word95 = FOLIVEX_SHARED_CORPUS "/Word95.doc";
+  if (fs::exists(word95)) {
+    paths.push_back(word95);
+  } else {
+    ADD_FAILURE() << "the corpus beside the project has no " << word95;
+  }
+  for (const auto& path : paths) {
+    HRESULT hr;
+    auto document = Open(app.Get(), path, &hr);
+    EXPECT_EQ(hr, S_OK) << path;
+    EXPECT_TRUE(document) << path;
+    if (document) {
+      EXPECT_EQ(document->Close(Variant::Empty(), Variant::Empty(), Variant::Empty()), S_OK);
+    }
+  }
   Quit(app.Get());
 }
 

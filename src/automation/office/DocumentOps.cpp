@@ -84,7 +84,7 @@ LocalOps::Entry& LocalOps::Find(int32_t document) {
 LocalOps::Opened LocalOps::Open(const std::string& path) {
   // Built from the path's bytes, so that a name that is not UTF-8 names its file too.
   const rtl::OUString url = ToOUString(FileUrl(path));
-  RefuseWhatIsNotAWordDocument(context_, url, path);
+  RefuseWhatIsNoDocument(context_, url, path);
   // Hidden and read only: no window, no lock file, nothing written back. Macros never run;
   // links are not updated; every question the office would ask is answered "no".
   uno::Sequence<PropertyValue> arguments(6);

@@ -44,6 +44,8 @@ constexpr Entry kTable[] = {
     {0x80041001u, "The document is protected by a password.\r\n"},
     {0x80041002u, "The document is damaged.\r\n"},
     {0x80041003u, "The file is not a document the word processor can read.\r\n"},
+    {0x80041004u, "The file is a PDF, which the word processor does not convert.\r\n"},
+    {0x80041005u, "The file is empty.\r\n"},
 };
 
 }  // namespace
