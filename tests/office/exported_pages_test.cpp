@@ -99,11 +99,11 @@ two <b>bold )" + M(2) + R"(more</b> three
 four</p>)"),
                             kBase);
   EXPECT_EQ(pages.LastMarkedPage(), 2);
-  EXPECT_EQ(Body(pages, 1, 1), "<p class=\"western\" align=\"left\">One\ntwo <b>bold </b></p>");
-  EXPECT_EQ(Body(pages, 2, 2), "<p class=\"western\" align=\"left\"><b>more</b> three\nfour</p>");
+  // The export's line breaks inside the text are the spaces they stand for.
+  EXPECT_EQ(Body(pages, 1, 1), "<p class=\"western\" align=\"left\">One two <b>bold </b></p>");
+  EXPECT_EQ(Body(pages, 2, 2), "<p class=\"western\" align=\"left\"><b>more</b> three four</p>");
   EXPECT_EQ(Body(pages, 1, 2),
-            "<p class=\"western\" align=\"left\">One\ntwo <b>bold more</b> "
-            "three\nfour</p>");
+            "<p class=\"western\" align=\"left\">One two <b>bold more</b> three four</p>");
 }
 
 TEST(ExportedPagesTest, AnElementThatHeldOnlyAMarkGoesWithIt) {
@@ -459,6 +459,33 @@ TEST(ExportedPagesTest, ExportWithoutMarksIsAllPageOne) {
   EXPECT_EQ(Body(pages, 1, 1),
             "<p>a</p><table><thead><tr><th>h</th></tr></thead><tr><td>b</td></tr></table>");
   EXPECT_EQ(Body(pages, 2, 2), "");
+}
+
+// A list label's token as the office writes it: in a run of its own, like a mark.
+std::string L(int32_t label) {
+  return R"(<font face="DejaVu Sans"><span lang="hi-IN">)" + EncodeLabel(label, kBase) +
+         "</span></font>";
+}
+
+// A label's token becomes its text; the browser numbers no item; the number the export wrote
+// itself before the token of the chapter numbering goes, and the label stays with its page
+// when a page begins at the paragraph.
+TEST(ExportedPagesTest, ListLabelsAreTextOnTheirParagraphsPage) {
+  const std::vector<ListLabel> labels = {{"a)", false}, {"(iv)", false}, {"2.1", true}};
+  const ExportedPages pages(
+      Export("<ol type=\"a\"><li><p>" + L(1) + "first item</p>\n<li><p>" + M(2) + L(2) +
+             "second item</p></ol>\n<h2 class=\"western\">2.1<a name=\"x\"></a>" + M(3) + L(3) +
+             "Heading</h2>"),
+      kBase, labels);
+  EXPECT_EQ(Body(pages, 1, 1),
+            "<ol type=\"a\"><li style=\"list-style-type: none\"><p><span "
+            "class=\"folivex-label\">a)</span> first item</p>\n</li></ol>");
+  EXPECT_EQ(Body(pages, 2, 2),
+            "<ol type=\"a\" start=\"2\"><li style=\"list-style-type: none\"><p><span "
+            "class=\"folivex-label\">(iv)</span> second item</p></li></ol>\n");
+  EXPECT_EQ(Body(pages, 3, 3),
+            "<h2 class=\"western\"><a name=\"x\"></a><span class=\"folivex-label\">2.1</span> "
+            "Heading</h2>");
 }
 
 TEST(ExportedPagesTest, ThrowsWhenTheBytesAreNoHtmlWithABody) {

@@ -8,7 +8,8 @@ tables that cross page boundaries (rows split over two pages, a repeated heading
 table that starts a page, tables right after one another, a column merged down a table),
 hard page breaks, a section with another page style, an image, footnotes, a header and a
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
-struck through, a document of one page, a numbered list over a page boundary, a table of
+struck through, a document of one page, a numbered list over a page boundary, lists whose labels take
+several forms, a table of
 contents with links to later pages, a footnote and a picture on the second page, a row of a
 nested table split over two pages, a nested row over three pages, cells that begin with a
 table, a cell merged down over rows that runs over pages, a body of tables under a table in
@@ -36,6 +37,7 @@ import zlib
 import uno
 from com.sun.star.beans import PropertyValue
 from com.sun.star.style.BreakType import PAGE_BEFORE
+from com.sun.star.style.NumberingType import ARABIC, CHARS_LOWER_LETTER, ROMAN_LOWER
 from com.sun.star.text.ControlCharacter import PARAGRAPH_BREAK
 from com.sun.star.text.TextContentAnchorType import AS_CHARACTER
 
@@ -439,6 +441,58 @@ def merged_down_document(office):
     return doc
 
 
+def numbering_style(doc, name, levels):
+    """A list style of `name` whose levels (by number) have the given properties."""
+    style = doc.createInstance("com.sun.star.style.NumberingStyle")
+    doc.StyleFamilies.getByName("NumberingStyles").insertByName(name, style)
+    rules = style.NumberingRules
+    shorts = {"NumberingType", "ParentNumbering"}
+    for level, values in levels.items():
+        properties = tuple(prop(k, uno.Any("short", v) if k in shorts else v)
+                           for k, v in values.items())
+        uno.invoke(rules, "replaceByIndex",
+                   (level, uno.Any("[]com.sun.star.beans.PropertyValue", properties)))
+    style.NumberingRules = rules
+
+
+def list_label_items():
+    """(list style, level, label) of each item of list_labels_document, in order."""
+    items = []
+    for a in range(1, 4):
+        items.append(("Clauses", 0, "Article %d" % a))
+        for b in range(1, 4):
+            items.append(("Clauses", 1, "%d.%d" % (a, b)))
+            items += [("Clauses", 2, "%d.%d.%d" % (a, b, c)) for c in range(1, 3)]
+    items += [("Letters", 0, "%s)" % letter) for letter in "abcdefgh"]
+    items += [("Romans", 0, "(%s)" % roman) for roman in ("i", "ii", "iii", "iv", "v", "vi")]
+    return items
+
+
+def list_labels_document(office):
+    """Lists over three pages whose labels take several forms: a text before the number
+    (Article 1), numbers of several levels (1.1, 1.1.1), letters (a)) and roman numbers
+    ((iv)). Item N reads "Item N."; list-labels.expected holds the labels, one a line."""
+    doc = office.new_document()
+    numbering_style(doc, "Clauses", {
+        0: dict(NumberingType=ARABIC, Prefix="Article ", Suffix="", ListFormat="Article %1%"),
+        1: dict(NumberingType=ARABIC, Prefix="", Suffix="", ParentNumbering=2,
+                ListFormat="%1%.%2%"),
+        2: dict(NumberingType=ARABIC, Prefix="", Suffix="", ParentNumbering=3,
+                ListFormat="%1%.%2%.%3%")})
+    numbering_style(doc, "Letters", {0: dict(NumberingType=CHARS_LOWER_LETTER, Suffix=")",
+                                             ListFormat="%1%)")})
+    numbering_style(doc, "Romans", {0: dict(NumberingType=ROMAN_LOWER, Prefix="(", Suffix=")",
+                                            ListFormat="(%1%)")})
+    w = Writer(doc)
+    for n, (style, level, _) in enumerate(list_label_items()):
+        w.cursor.NumberingStyleName = style
+        w.cursor.NumberingLevel = level
+        w.text.insertString(w.cursor, "Item %d. %s" % (n, words(n, 30)), False)
+        w.text.insertControlCharacter(w.cursor, PARAGRAPH_BREAK, False)
+    w.cursor.NumberingStyleName = ""
+    return doc
+
+
 GENERATIONS = [("generation.dot", "MS Word 97 Vorlage"),
                ("generation.dotx", "MS Word 2007 XML Template"),
                ("generation.docm", "MS Word 2007 XML VBA"),
@@ -569,11 +623,14 @@ def main():
             (cells_begin_with_tables_document(office), "cells-begin-with-tables.docx",
              "MS Word 2007 XML"),
             (merged_down_document(office), "merged-down.docx", "MS Word 2007 XML"),
+            (list_labels_document(office), "list-labels.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]
         for doc, name, filter_name in made:
             save(doc, os.path.join(folder, name), filter_name)
+        with open(os.path.join(folder, "list-labels.expected"), "w") as f:
+            f.writelines(label + "\n" for _, _, label in list_label_items())
         # One document in each form the office writes that the server opens or refuses.
         generations = generations_document(office)
         for name, filter_name in GENERATIONS:

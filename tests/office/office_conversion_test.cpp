@@ -93,7 +93,7 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
 // over three pages beside a short cell, and a split row whose cell begins with a nested table;
 // cells-begin-with-tables.docx: pages that begin at rows whose cells begin with a table, in a
 // table that begins the document; merged-down.docx: a cell merged down over short rows that
-// runs over pages beside them.
+// runs over pages beside them; list-labels.docx: lists whose labels take several forms.
 INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                          ::testing::Values("tables.docx", "layout.doc", "cjk.docx", "merged.docx",
                                            "tracked.docx", "endnotes.docx", "one-page.docx",
@@ -261,6 +261,40 @@ TEST_F(OfficeConversionTest, TheWholeDocumentModeWritesAllTextIntoOneFile) {
     const auto missing = LinesMissingFromWhole(Fixture(name), Out() + "/000001.htm");
     ASSERT_TRUE(missing.has_value()) << name;
     EXPECT_TRUE(missing->empty()) << name << ": " << missing->front();
+  }
+}
+
+// Each item's label, as the office lays it out, is text at the start of the item in its page
+// file and in the whole document's, and no list item gets a number of the browser's.
+TEST_F(OfficeConversionTest, ListLabelsAreTextAtTheirItemsOnEveryPage) {
+  std::vector<std::string> expected;
+  {
+    std::ifstream in(Fixture("list-labels.expected"));
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+  }
+  ASSERT_FALSE(expected.empty());
+  for (const int perPage : {1, 0}) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    ASSERT_EQ(Convert(Fixture("list-labels.docx"), {perPage, 0, 0}), 1);
+    ASSERT_EQ(PageFiles().size(), perPage ? 3u : 1u);
+    std::vector<bool> seen(expected.size(), false);
+    for (const auto& name : PageFiles()) {
+      const std::string html = OneLine(ReadFile(Out() + "/" + name));
+      const std::regex label(R"(<span class="folivex-label">([^<]*)</span> Item ([0-9]+)\.)");
+      for (std::sregex_iterator m(html.begin(), html.end(), label), end; m != end; ++m) {
+        const size_t item = std::stoul((*m)[2]);
+        ASSERT_LT(item, expected.size()) << name;
+        EXPECT_EQ((*m)[1], expected[item]) << name << " item " << item;
+        EXPECT_FALSE(seen[item]) << name << " item " << item;
+        seen[item] = true;
+      }
+      const std::regex item("<li(?![^>]*list-style-type: none)[^>]*>");
+      EXPECT_FALSE(std::regex_search(html, item)) << name << ": a list item the browser numbers";
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_TRUE(seen[i]) << "item " << i << " has no label (per page: " << perPage << ")";
+    }
   }
 }
 

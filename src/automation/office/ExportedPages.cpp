@@ -276,7 +276,11 @@ struct Export {
     return node == nullptr ? 0 : Info(node)->lo;
   }
 
+  std::vector<ListLabel> labels;
+
   void Read(const std::string& html);
+  void WriteLabels();
+  void JoinWrappedLines();
   void BuildSpans();
   static Span MakeSpan(std::vector<xmlNode*> nodes);
 };
@@ -682,6 +686,9 @@ void Export::Read(const std::string& html) {
     markStart = mark.substr(0, mark.size() / 3);
   }
 
+  JoinWrappedLines();
+  if (base != 0 && !labels.empty()) WriteLabels();
+
   std::vector<int32_t> content;
   Walker walker(*this, content);
   std::vector<xmlNode*> footnoteDivs, endnoteDivs;
@@ -716,6 +723,179 @@ void Export::Read(const std::string& html) {
   contentBefore.assign(static_cast<size_t>(lastMarked) + 2, 0);
   for (size_t p = 1; p < contentBefore.size(); ++p)
     contentBefore[p] = contentBefore[p - 1] + (p - 1 < content.size() ? content[p - 1] : 0);
+}
+
+namespace {
+
+// The nearest ancestor of `node` that is not part of a paragraph's text.
+xmlNode* BlockOf(xmlNode* node, xmlNode* body) {
+  xmlNode* n = node->parent;
+  while (n != nullptr && n != body && (KindOf(n->name) & kInline)) n = n->parent;
+  return n;
+}
+
+// The text nodes of `block` before `until`, in document order.
+void TextBefore(xmlNode* block, const xmlNode* until, std::vector<xmlNode*>& texts, bool& done) {
+  for (xmlNode* c = block->children; c != nullptr && !done; c = c->next) {
+    if (c == until) {
+      done = true;
+    } else if (c->type == XML_TEXT_NODE) {
+      texts.push_back(c);
+    } else if (c->type == XML_ELEMENT_NODE) {
+      TextBefore(c, until, texts, done);
+    }
+  }
+}
+
+// `text` with only its characters of the marks' alphabet.
+std::string MarksOnly(std::string_view text, char32_t base) {
+  std::string marks;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const char32_t c = DecodeUtf8(text, i);
+    if (c != 0xFFFFFFFF && InMarkAlphabet(c, base)) marks.append(text.substr(at, i - at));
+  }
+  return marks;
+}
+
+void AppendStyle(xmlNode* element, const char* declaration) {
+  const std::string style(Attr(element, "style").value_or(""));
+  const std::string joined = style.empty() ? declaration : style + "; " + declaration;
+  xmlSetProp(element, X("style"), X(joined.c_str()));
+}
+
+}  // namespace
+
+// The export wraps long lines of text where it likes, which moves when anything is added to
+// a paragraph. A line break inside a paragraph's text is a space to HTML (but in <pre>): the
+// text says so, and stays the same whatever the wrapping was.
+void Export::JoinWrappedLines() {
+  std::vector<xmlNode*> stack{body};
+  while (!stack.empty()) {
+    xmlNode* n = stack.back();
+    stack.pop_back();
+    for (xmlNode* c = n->children; c != nullptr; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE) {
+        const std::string_view name = Text(c->name);
+        if (name != "pre" && name != "textarea" && name != "script" && name != "style") {
+          stack.push_back(c);
+        }
+        continue;
+      }
+      if (c->type != XML_TEXT_NODE) continue;
+      const std::string_view text = Text(c->content);
+      if (text.find('\n') == std::string_view::npos || IsWhiteSpace(text)) continue;
+      std::string joined;
+      joined.reserve(text.size());
+      for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        bool lineBreak = false;
+        while (end < text.size() &&
+               (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) {
+          lineBreak = lineBreak || text[end] == '\n' || text[end] == '\r';
+          ++end;
+        }
+        if (end > i) {
+          if (lineBreak) {
+            joined += ' ';
+          } else {
+            joined.append(text.substr(i, end - i));
+          }
+          i = end;
+        } else {
+          joined += text[i++];
+        }
+      }
+      xmlNodeSetContentLen(c, X(joined.c_str()), static_cast<int>(joined.size()));
+    }
+  }
+}
+
+// Each label's token becomes the label as text, in a span of its own with a space after it;
+// the list item it stands in shows no number of the browser's, and the number that the
+// export wrote itself before the token (the chapter numbering) goes. Marks stay where they are.
+void Export::WriteLabels() {
+  const std::string start = EncodeLabel(1, base).substr(0, markStart.size());
+  std::vector<xmlNode*> texts;
+  std::vector<xmlNode*> stack{body};
+  while (!stack.empty()) {
+    xmlNode* n = stack.back();
+    stack.pop_back();
+    for (xmlNode* c = n->last; c != nullptr; c = c->prev) {
+      if (c->type == XML_ELEMENT_NODE) stack.push_back(c);
+      if (c->type == XML_TEXT_NODE && Text(c->content).find(start) != std::string_view::npos)
+        texts.push_back(c);
+    }
+  }
+  // Collected from the last child to the first: in document order from the back.
+  std::reverse(texts.begin(), texts.end());
+  for (xmlNode* t : texts) {
+    const std::string s(Text(t->content));
+    // The export wraps the token in a run of its own script (a font, a span with a language):
+    // what replaces it stands outside such wrappers.
+    xmlNode* holder = t;
+    while (holder->parent != nullptr && holder->parent != body &&
+           holder->parent->children == holder && holder->next == nullptr &&
+           (KindOf(holder->parent->name) & kEmptiable)) {
+      holder = holder->parent;
+    }
+    xmlNode* at = holder;
+    size_t from = 0;
+    auto addText = [&](const std::string& piece) {
+      xmlNode* node = xmlNewDocTextLen(t->doc, X(piece.c_str()), static_cast<int>(piece.size()));
+      LinkAfter(at, node);
+      at = node;
+    };
+    for (size_t found; (found = s.find(start, from)) != std::string::npos;) {
+      size_t end = found + start.size();
+      int32_t number = 0;
+      bool closed = false;
+      while (end < s.size() && !closed) {
+        const char32_t c = DecodeUtf8(s, end);
+        if (c == LabelEnd(base)) {
+          closed = true;
+        } else if (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9) && number < 100000000) {
+          number = number * 10 + static_cast<int32_t>(c - MarkDigit(base, 0));
+        } else {
+          break;
+        }
+      }
+      if (!closed || number < 1 || number > static_cast<int32_t>(labels.size())) {
+        addText(s.substr(from, end - from));  // no token: kept as text
+        from = end;
+        continue;
+      }
+      const ListLabel& label = labels[static_cast<size_t>(number - 1)];
+      std::string before = s.substr(from, found - from);
+      xmlNode* block = BlockOf(t, body);
+      if (label.replacesExportedNumber && block != nullptr) {
+        before = MarksOnly(before, base);
+        std::vector<xmlNode*> earlier;
+        bool done = false;
+        TextBefore(block, t, earlier, done);
+        for (xmlNode* e : earlier) {
+          const std::string marks = MarksOnly(Text(e->content), base);
+          xmlNodeSetContentLen(e, X(marks.c_str()), static_cast<int>(marks.size()));
+        }
+      }
+      if (!before.empty()) addText(before);
+      xmlNode* span = xmlNewDocNode(t->doc, nullptr, X("span"), nullptr);
+      xmlSetProp(span, X("class"), X("folivex-label"));
+      xmlAddChild(span, xmlNewDocText(t->doc, X(label.text.c_str())));
+      LinkAfter(at, span);
+      at = span;
+      addText(" ");
+      for (xmlNode* item = block; item != nullptr && item != body; item = item->parent) {
+        if (item->type == XML_ELEMENT_NODE && (KindOf(item->name) & kListItem)) {
+          AppendStyle(item, "list-style-type: none");
+          break;
+        }
+      }
+      from = end;
+    }
+    if (from < s.size()) addText(s.substr(from));
+    FreeNode(holder);
+  }
 }
 
 Export::Span Export::MakeSpan(std::vector<xmlNode*> nodes) {
@@ -960,9 +1140,11 @@ std::string Serialize(xmlDoc* doc) {
 
 struct ExportedPages::Impl : Export {};
 
-ExportedPages::ExportedPages(const std::string& html, char32_t markBase)
+ExportedPages::ExportedPages(const std::string& html, char32_t markBase,
+                             std::vector<ListLabel> labels)
     : impl_(std::make_unique<Impl>()) {
   impl_->base = markBase;
+  impl_->labels = std::move(labels);
   impl_->Read(html);
 }
 

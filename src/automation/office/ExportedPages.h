@@ -32,12 +32,22 @@
 
 namespace fv::office {
 
+// A list label as the office lays it out ("1.1.2", "a)", "(iv)", "Article 3", a bullet).
+struct ListLabel {
+  std::string text;
+  // The export writes the paragraph's number itself, as text glued to the paragraph's start
+  // (the chapter numbering): that text gives way to the label.
+  bool replacesExportedNumber = false;
+};
+
 class ExportedPages {
  public:
   // Reads the export (UTF-8 HTML). `markBase` names the marks' alphabet (PageMarks.h); 0 for
-  // an export without marks, all of which is page 1. Throws std::runtime_error when the bytes
-  // are not HTML that the parser can read.
-  ExportedPages(const std::string& html, char32_t markBase);
+  // an export without marks, all of which is page 1. `labels` are the list labels whose tokens
+  // the export holds (ListLabels.h): each becomes `<span class="folivex-label">` with the
+  // label, followed by a space, and its list item shows no number of the browser's. Throws
+  // std::runtime_error when the bytes are not HTML that the parser can read.
+  ExportedPages(const std::string& html, char32_t markBase, std::vector<ListLabel> labels = {});
   ~ExportedPages();
   ExportedPages(const ExportedPages&) = delete;
   ExportedPages& operator=(const ExportedPages&) = delete;

@@ -186,6 +186,25 @@ void MarkBoundary(PageLayout& layout, int32_t b, char32_t markBase) {
 
 }  // namespace
 
+LockedControllers::LockedControllers(const Reference<css::text::XTextDocument>& document)
+    : model_(document, UNO_QUERY_THROW) {
+  model_->lockControllers();
+}
+
+LockedControllers::~LockedControllers() {
+  try {
+    model_->unlockControllers();
+  } catch (const uno::Exception&) {
+  }
+}
+
+void StopRecordingChanges(const Reference<css::text::XTextDocument>& document) {
+  Reference<XPropertySet> settings(document, UNO_QUERY_THROW);
+  bool recording = false;
+  settings->getPropertyValue("RecordChanges") >>= recording;
+  if (recording) settings->setPropertyValue("RecordChanges", uno::Any(false));
+}
+
 char32_t FreeMarkAlphabet(const Reference<css::text::XTextDocument>& document) {
   Reference<css::util::XSearchable> searchable(document, UNO_QUERY_THROW);
   for (char32_t base : kMarkAlphabets) {
@@ -206,22 +225,8 @@ char32_t FreeMarkAlphabet(const Reference<css::text::XTextDocument>& document) {
 
 void MarkPageStarts(PageLayout& layout, char32_t markBase) {
   const Reference<css::text::XTextDocument>& document = layout.Document();
-  Reference<XPropertySet> settings(document, UNO_QUERY_THROW);
-  bool recording = false;
-  settings->getPropertyValue("RecordChanges") >>= recording;
-  if (recording) settings->setPropertyValue("RecordChanges", uno::Any(false));
-  // No view is repainted while the marks go in.
-  Reference<css::frame::XModel> model(document, UNO_QUERY_THROW);
-  model->lockControllers();
-  struct Unlock {
-    Reference<css::frame::XModel> model;
-    ~Unlock() {
-      try {
-        model->unlockControllers();
-      } catch (const uno::Exception&) {
-      }
-    }
-  } unlock{model};
+  StopRecordingChanges(document);
+  const LockedControllers locked(document);
   for (int32_t b = layout.PageCount() - 1; b >= 1; --b) {
     // A place where no mark can go leaves its page without a mark (what it holds stays with
     // the page before) rather than failing every page.

@@ -3,9 +3,26 @@
 // begins. Talks to the office: callers run it inside OfficeSession::Call.
 #pragma once
 
+#include <com/sun/star/frame/XModel.hpp>
+
 #include "automation/office/PageLayout.h"
 
 namespace fv::office {
+
+// No view of the document is repainted while this lives.
+class LockedControllers {
+ public:
+  explicit LockedControllers(const uno::Reference<css::text::XTextDocument>& document);
+  ~LockedControllers();
+  LockedControllers(const LockedControllers&) = delete;
+  LockedControllers& operator=(const LockedControllers&) = delete;
+
+ private:
+  uno::Reference<css::frame::XModel> model_;
+};
+
+// Stops recording changes, so that what is put into the document is no tracked insertion.
+void StopRecordingChanges(const uno::Reference<css::text::XTextDocument>& document);
 
 // The first mark alphabet of which the document holds no character. Throws CallFailure when
 // it holds characters of every one.

@@ -31,6 +31,7 @@
 
 #include "automation/office/CallFailure.h"
 #include "automation/office/FileWriting.h"
+#include "automation/office/ListLabels.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/UnoConnection.h"
 
@@ -165,15 +166,16 @@ bool HoldsPictures(const Reference<css::text::XTextDocument>& document) {
 
 // The office's HTML export loses a table that begins the document when the table's first
 // cell begins with a table of its own: it writes the outer table's cells as loose paragraphs.
-// An empty paragraph before it (a line at the document's start) keeps it a table.
-void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) {
+// An empty paragraph before it (a line at the document's start) keeps it a table. Whether
+// the document has its table kept so now.
+bool KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) {
   const Reference<css::text::XText> body = document->getText();
   const Reference<css::text::XTextTable> table = LeadingTable(body);
-  if (!table.is()) return;
+  if (!table.is()) return true;
   const auto cells = table->getCellNames();
-  if (!cells.hasElements()) return;
+  if (!cells.hasElements()) return true;
   const Reference<css::text::XText> first(table->getCellByName(cells[0]), UNO_QUERY);
-  if (!first.is() || !LeadingTable(first).is()) return;
+  if (!first.is() || !LeadingTable(first).is()) return true;
   Reference<css::text::XTextContent> paragraph(
       Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW)
           ->createInstance("com.sun.star.text.Paragraph"),
@@ -185,6 +187,7 @@ void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) 
       ->insertTextContentBefore(paragraph,
                                 Reference<css::text::XTextContent>(table, UNO_QUERY_THROW));
 #pragma GCC diagnostic pop
+  return true;
 }
 
 int32_t Pixels(int32_t hundredthsOfMillimetre) {
@@ -226,12 +229,12 @@ void PageExport::Export(bool marked) {
     folder_ = pattern;
   }
   const auto& document = layout_.Document();
-  if (marked) {
-    markBase_ = FreeMarkAlphabet(document);
-    MarkPageStarts(layout_, markBase_);
-  }
-  // After the marks: what changes the layout now moves no page.
-  KeepLeadingTableWhole(document);
+  if (markBase_ == 0) markBase_ = FreeMarkAlphabet(document);
+  if (marked) MarkPageStarts(layout_, markBase_);
+  // After the marks: what changes the layout now moves no page. The labels' tokens are
+  // taken out again when the export has been read; the paragraph is put in once.
+  const ListLabelTokens labels(document, markBase_);
+  if (!leadingTableKept_) leadingTableKept_ = KeepLeadingTableWhole(document);
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
   // then spares the count of the document's words that its first save makes otherwise, a
@@ -259,7 +262,7 @@ void PageExport::Export(bool marked) {
   std::error_code ec;
   fs::remove(file, ec);
   try {
-    pages_ = std::make_unique<ExportedPages>(html, marked ? markBase_ : 0);
+    pages_ = std::make_unique<ExportedPages>(html, markBase_, labels.Labels());
   } catch (const std::runtime_error& error) {
     throw CallFailure{automation::E_FAIL,
                       std::string("the export cannot be read: ") + error.what()};

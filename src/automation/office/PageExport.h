@@ -72,6 +72,7 @@ class PageExport {
   std::string folder_;  // the export and its pictures
   std::unique_ptr<ExportedPages> pages_;
   bool marked_ = false;
+  bool leadingTableKept_ = false;
   char32_t markBase_ = 0;
   std::map<int32_t, std::string> written_;  // page -> the file that holds it
   std::vector<WrittenFile> files_;

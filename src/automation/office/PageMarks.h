@@ -25,13 +25,23 @@ inline constexpr char32_t MarkEnd(char32_t base) {
 inline constexpr char32_t MarkDigit(char32_t base, int digit) {
   return base + 0x10 + static_cast<char32_t>(digit);
 }
-// Whether `c` is any character of the alphabet (start, end, one of the ten digits).
+// A list label's token is built like a mark, between characters of its own: it names the
+// label's entry in the table of labels (ListLabels.h), counted from 1.
+inline constexpr char32_t LabelStart(char32_t base) {
+  return base + 2;
+}
+inline constexpr char32_t LabelEnd(char32_t base) {
+  return base + 3;
+}
+// Whether `c` is any character of the alphabet (the starts and ends, the ten digits).
 inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
-  return c == MarkStart(base) || c == MarkEnd(base) ||
+  return (c >= MarkStart(base) && c <= LabelEnd(base)) ||
          (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9));
 }
 
 // The mark for `page` (from 1) in UTF-8.
 std::string EncodeMark(int32_t page, char32_t base);
+// The token of label number `label` (from 1) in UTF-8.
+std::string EncodeLabel(int32_t label, char32_t base);
 
 }  // namespace fv::office

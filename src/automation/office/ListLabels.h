@@ -1,0 +1,42 @@
+// List labels as text. The office's HTML export writes a numbered or bulleted paragraph as an
+// item of an <ol> or <ul> without its label, for the browser to number in its own way, and
+// the number of a paragraph of the chapter numbering glued to its text. So each paragraph
+// that shows a label gets a token at its start (PageMarks.h) naming the label in a table, and
+// the cut writes the label there as the office laid it out (ExportedPages.h). Talks to the
+// office: callers run it inside OfficeSession::Call.
+#pragma once
+
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+
+#include <string>
+#include <vector>
+
+#include "automation/office/ExportedPages.h"
+
+namespace fv::office {
+
+// The labels of a document, their tokens put into it (after the page marks at a paragraph's
+// start, so that a label goes with its paragraph's page) for as long as this lives: the
+// tokens are taken out again, so that the document is laid out as before. Label `i` of
+// Labels() has token i + 1. The insertions are not recorded as changes.
+class ListLabelTokens {
+ public:
+  ListLabelTokens(const css::uno::Reference<css::text::XTextDocument>& document, char32_t markBase);
+  ~ListLabelTokens();
+  ListLabelTokens(const ListLabelTokens&) = delete;
+  ListLabelTokens& operator=(const ListLabelTokens&) = delete;
+
+  const std::vector<ListLabel>& Labels() const { return labels_; }
+
+ private:
+  css::uno::Reference<css::text::XTextDocument> document_;
+  std::vector<ListLabel> labels_;
+  std::vector<css::uno::Reference<css::text::XTextRange>> tokens_;
+};
+
+// The text of a bullet: its character, where a symbol font's character (in the private use
+// area) becomes the Unicode character it shows.
+std::string BulletText(char32_t bullet, const std::string& fontName);
+
+}  // namespace fv::office
