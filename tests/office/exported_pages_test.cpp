@@ -373,14 +373,15 @@ TEST(ExportedPagesTest, LinksToOtherPagesGoWhereTheCallbackSays) {
 }
 
 TEST(ExportedPagesTest, PicturesAreRenamedAndGetTheirTexts) {
-  ExportedPages pages(
+  AddedTexts added;
+  added.objectTexts = {{"Image1", ""}, {"Image2", "Text of the frame"}};
+  const ExportedPages pages(
       Export(R"(<p><img src="doc_html_1.png" name="Image1"/>)"
              R"(<img src="http://example.com/a.png"/><img src="data:image/png;base64,AA"/>)"
              R"(<img src="/abs.png"/><img src="keep.png" name="Image2" alt="old"/></p>)"
              R"(<table><tr><td background="bg.png"><p>x</p></td></tr></table>)",
              R"( background="back.gif")"),
-      kBase);
-  pages.SetPictureTexts({{"Image2", "Text of the frame"}});
+      kBase, added);
   ExportedPages::Page page;
   page.picture = [](const std::string& reference) {
     return reference == "keep.png" ? std::string() : "p1_" + reference;
@@ -471,12 +472,13 @@ std::string L(int32_t label) {
 // itself before the token of the chapter numbering goes, and the label stays with its page
 // when a page begins at the paragraph.
 TEST(ExportedPagesTest, ListLabelsAreTextOnTheirParagraphsPage) {
-  const std::vector<ListLabel> labels = {{"a)", false}, {"(iv)", false}, {"2.1", true}};
+  AddedTexts added;
+  added.labels = {{"a)", false}, {"(iv)", false}, {"2.1", true}};
   const ExportedPages pages(
       Export("<ol type=\"a\"><li><p>" + L(1) + "first item</p>\n<li><p>" + M(2) + L(2) +
              "second item</p></ol>\n<h2 class=\"western\">2.1<a name=\"x\"></a>" + M(3) + L(3) +
              "Heading</h2>"),
-      kBase, labels);
+      kBase, added);
   EXPECT_EQ(Body(pages, 1, 1),
             "<ol type=\"a\"><li style=\"list-style-type: none\"><p><span "
             "class=\"folivex-label\">a)</span> first item</p>\n</li></ol>");

@@ -9,7 +9,7 @@ table that starts a page, tables right after one another, a column merged down a
 hard page breaks, a section with another page style, an image, footnotes, a header and a
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
 struck through, a document of one page, a numbered list over a page boundary, lists whose labels take
-several forms, a table of
+several forms, a chart and drawings with text (one alone on its page), a table of
 contents with links to later pages, a footnote and a picture on the second page, a row of a
 nested table split over two pages, a nested row over three pages, cells that begin with a
 table, a cell merged down over rows that runs over pages, a body of tables under a table in
@@ -39,7 +39,8 @@ from com.sun.star.beans import PropertyValue
 from com.sun.star.style.BreakType import PAGE_BEFORE
 from com.sun.star.style.NumberingType import ARABIC, CHARS_LOWER_LETTER, ROMAN_LOWER
 from com.sun.star.text.ControlCharacter import PARAGRAPH_BREAK
-from com.sun.star.text.TextContentAnchorType import AS_CHARACTER
+from com.sun.star.awt import Point, Size
+from com.sun.star.text.TextContentAnchorType import AS_CHARACTER, AT_PARAGRAPH
 
 SOFFICE = os.environ.get("FOLIVEX_SOFFICE", "/usr/lib/libreoffice/program/soffice.bin")
 WORDS = ("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron "
@@ -493,6 +494,46 @@ def list_labels_document(office):
     return doc
 
 
+def drawings_document(office):
+    """A chart with a title and a group of two drawings with text on the first page; on the
+    second, nothing but a drawing with text."""
+    doc = office.new_document()
+    w = Writer(doc)
+    w.paragraph("The first page. " + words(1, 40))
+    chart = doc.createInstance("com.sun.star.text.TextEmbeddedObject")
+    chart.CLSID = "12dcae26-281f-416f-a234-c3086127382e"
+    chart.Name = "Sales chart"
+    chart.AnchorType = AS_CHARACTER
+    chart.Width, chart.Height = 8000, 5000
+    doc.Text.insertTextContent(w.cursor, chart, False)
+    model = chart.getEmbeddedObject()
+    model.HasMainTitle = True
+    model.Title.String = "Sales by quarter"
+    w.text.insertControlCharacter(w.cursor, PARAGRAPH_BREAK, False)
+    parts = []
+    for x, text in ((0, "First part of a group"), (5000, "Second part of a group")):
+        shape = doc.createInstance("com.sun.star.drawing.RectangleShape")
+        shape.AnchorType = AT_PARAGRAPH
+        shape.Size = Size(4000, 2000)
+        shape.Position = Point(x, 8000)
+        doc.Text.insertTextContent(w.cursor, shape, False)
+        shape.setString(text)
+        parts.append(shape)
+    group = office.ctx.ServiceManager.createInstanceWithContext(
+        "com.sun.star.drawing.ShapeCollection", office.ctx)
+    for shape in parts:
+        group.add(shape)
+    doc.DrawPage.group(group)
+    w.paragraph("The paragraph of the group.")
+    w.paragraph("", page_break=True)
+    shape = doc.createInstance("com.sun.star.drawing.RectangleShape")
+    shape.AnchorType = AT_PARAGRAPH
+    shape.Size = Size(8000, 3000)
+    doc.Text.insertTextContent(doc.Text.getEnd(), shape, False)
+    shape.setString("Text inside a drawing on the second page")
+    return doc
+
+
 GENERATIONS = [("generation.dot", "MS Word 97 Vorlage"),
                ("generation.dotx", "MS Word 2007 XML Template"),
                ("generation.docm", "MS Word 2007 XML VBA"),
@@ -624,6 +665,7 @@ def main():
              "MS Word 2007 XML"),
             (merged_down_document(office), "merged-down.docx", "MS Word 2007 XML"),
             (list_labels_document(office), "list-labels.docx", "MS Word 2007 XML"),
+            (drawings_document(office), "drawings.doc", "MS Word 97"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,29 @@ TEST_F(OfficeConversionTest, ListLabelsAreTextAtTheirItemsOnEveryPage) {
       EXPECT_TRUE(seen[i]) << "item " << i << " has no label (per page: " << perPage << ")";
     }
   }
+}
+
+// What the export draws as a picture carries its text in the picture's alt, on the page that
+// holds it: a chart its title, a group of drawings their texts, a drawing alone on its page
+// its own.
+TEST_F(OfficeConversionTest, DrawingsAndChartsCarryTheirTextsOnTheirPage) {
+  ASSERT_EQ(Convert(Fixture("drawings.doc"), {1, 0, 0}), 1);
+  ASSERT_EQ(PageFiles(), (std::vector<std::string>{"000001.htm", "000002.htm"}));
+  const auto alts = [&](const std::string& name) {
+    const std::string html = OneLine(ReadFile(Out() + "/" + name));
+    std::vector<std::string> found;
+    const std::regex alt("<img[^>]* alt=\"([^\"]*)\"");
+    for (std::sregex_iterator m(html.begin(), html.end(), alt), end; m != end; ++m) {
+      found.push_back((*m)[1]);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(alts("000001.htm"),
+            (std::vector<std::string>{"First part of a group Second part of a group",
+                                      "Sales by quarter"}));
+  EXPECT_EQ(alts("000002.htm"),
+            (std::vector<std::string>{"Text inside a drawing on the second page"}));
 }
 
 TEST_F(OfficeConversionTest, APageRangeWritesThosePagesOnly) {

@@ -254,7 +254,6 @@ struct Export {
   std::unordered_map<std::string, xmlNode*> targets;
   std::unordered_map<const xmlNode*, std::vector<Cover>> covers;  // by row
   std::vector<int32_t> contentBefore;  // contentBefore[p]: content leaves on pages before p
-  std::unordered_map<std::string, std::string> pictureTexts;
 
   static NodeInfo* Info(const xmlNode* node) { return static_cast<NodeInfo*>(node->_private); }
 
@@ -276,10 +275,21 @@ struct Export {
     return node == nullptr ? 0 : Info(node)->lo;
   }
 
-  std::vector<ListLabel> labels;
+  AddedTexts added;
+
+  // A token found in the export, and where it stood.
+  struct Token {
+    enum class Kind { None, Label, Drawing };
+    Kind kind = Kind::None;
+    int32_t number = 0;  // from 1
+    xmlNode* placeholder = nullptr;
+    xmlNode* block = nullptr;  // the paragraph (or other block) it stands in
+  };
 
   void Read(const std::string& html);
-  void WriteLabels();
+  std::vector<Token> Tokenize();
+  void WriteLabel(const Token& token);
+  void WriteDrawingTexts(const std::vector<Token>& tokens);
   void JoinWrappedLines();
   void BuildSpans();
   static Span MakeSpan(std::vector<xmlNode*> nodes);
@@ -687,7 +697,14 @@ void Export::Read(const std::string& html) {
   }
 
   JoinWrappedLines();
-  if (base != 0 && !labels.empty()) WriteLabels();
+  if (!added.labels.empty() || !added.drawingTexts.empty()) {
+    const std::vector<Token> tokens = Tokenize();
+    WriteDrawingTexts(tokens);
+    for (const Token& token : tokens) {
+      if (token.kind == Token::Kind::Label) WriteLabel(token);
+      FreeNode(token.placeholder);
+    }
+  }
 
   std::vector<int32_t> content;
   Walker walker(*this, content);
@@ -811,90 +828,155 @@ void Export::JoinWrappedLines() {
   }
 }
 
-// Each label's token becomes the label as text, in a span of its own with a space after it;
-// the list item it stands in shows no number of the browser's, and the number that the
-// export wrote itself before the token (the chapter numbering) goes. Marks stay where they are.
-void Export::WriteLabels() {
-  const std::string start = EncodeLabel(1, base).substr(0, markStart.size());
-  std::vector<xmlNode*> texts;
+// Splits the text nodes of the body at the tokens put into the document (list labels,
+// drawings): each token becomes a placeholder element, in document order. The export wraps a
+// token in a run of its own script (a font, a span with a language); where the run holds
+// nothing else but marks, the placeholders stand outside it.
+std::vector<Export::Token> Export::Tokenize() {
+  const std::string labelStart = EncodeLabel(1, base).substr(0, markStart.size());
+  // The drawings' tokens are one character each, of the block whose UTF-8 begins so.
+  const std::string_view drawingLead = "\xEE";
+  std::vector<xmlNode*> texts;  // in document order
   std::vector<xmlNode*> stack{body};
   while (!stack.empty()) {
     xmlNode* n = stack.back();
     stack.pop_back();
-    for (xmlNode* c = n->last; c != nullptr; c = c->prev) {
-      if (c->type == XML_ELEMENT_NODE) stack.push_back(c);
-      if (c->type == XML_TEXT_NODE && Text(c->content).find(start) != std::string_view::npos)
-        texts.push_back(c);
+    const std::string_view text = Text(n->content);
+    if (n->type == XML_TEXT_NODE && (text.find(labelStart) != std::string_view::npos ||
+                                     text.find(drawingLead) != std::string_view::npos)) {
+      texts.push_back(n);
     }
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (xmlNode* c = n->last; c != nullptr; c = c->prev) stack.push_back(c);
   }
-  // Collected from the last child to the first: in document order from the back.
-  std::reverse(texts.begin(), texts.end());
+  std::vector<Token> tokens;
   for (xmlNode* t : texts) {
     const std::string s(Text(t->content));
-    // The export wraps the token in a run of its own script (a font, a span with a language):
-    // what replaces it stands outside such wrappers.
-    xmlNode* holder = t;
-    while (holder->parent != nullptr && holder->parent != body &&
-           holder->parent->children == holder && holder->next == nullptr &&
-           (KindOf(holder->parent->name) & kEmptiable)) {
-      holder = holder->parent;
-    }
-    xmlNode* at = holder;
-    size_t from = 0;
-    auto addText = [&](const std::string& piece) {
-      xmlNode* node = xmlNewDocTextLen(t->doc, X(piece.c_str()), static_cast<int>(piece.size()));
-      LinkAfter(at, node);
-      at = node;
+    struct Piece {
+      std::string text;
+      Token token;  // kind None: text
     };
-    for (size_t found; (found = s.find(start, from)) != std::string::npos;) {
-      size_t end = found + start.size();
-      int32_t number = 0;
-      bool closed = false;
-      while (end < s.size() && !closed) {
-        const char32_t c = DecodeUtf8(s, end);
-        if (c == LabelEnd(base)) {
-          closed = true;
-        } else if (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9) && number < 100000000) {
-          number = number * 10 + static_cast<int32_t>(c - MarkDigit(base, 0));
-        } else {
-          break;
+    std::vector<Piece> pieces;
+    std::string rest;  // what is not a token nor a mark
+    size_t from = 0;
+    for (size_t i = 0; i < s.size();) {
+      const size_t at = i;
+      const char32_t c = DecodeUtf8(s, i);
+      Token token;
+      if (c >= kDrawingTokens && c <= kLastDrawingToken) {
+        token = {Token::Kind::Drawing, static_cast<int32_t>(c - kDrawingTokens) + 1};
+      } else if (c == LabelStart(base)) {
+        size_t end = i;
+        for (int32_t number = 0; end < s.size();) {
+          const char32_t d = DecodeUtf8(s, end);
+          if (d == LabelEnd(base)) {
+            if (number > 0) token = {Token::Kind::Label, number};
+            break;
+          }
+          if (d < MarkDigit(base, 0) || d > MarkDigit(base, 9) || number >= 100000000) break;
+          number = number * 10 + static_cast<int32_t>(d - MarkDigit(base, 0));
         }
+        if (token.kind != Token::Kind::None) i = end;
       }
-      if (!closed || number < 1 || number > static_cast<int32_t>(labels.size())) {
-        addText(s.substr(from, end - from));  // no token: kept as text
-        from = end;
+      if (token.kind == Token::Kind::None) {
+        // Not a token: kept as text.
+        if (c == 0xFFFFFFFF || !InMarkAlphabet(c, base)) rest.append(s, at, i - at);
         continue;
       }
-      const ListLabel& label = labels[static_cast<size_t>(number - 1)];
-      std::string before = s.substr(from, found - from);
-      xmlNode* block = BlockOf(t, body);
-      if (label.replacesExportedNumber && block != nullptr) {
-        before = MarksOnly(before, base);
-        std::vector<xmlNode*> earlier;
-        bool done = false;
-        TextBefore(block, t, earlier, done);
-        for (xmlNode* e : earlier) {
-          const std::string marks = MarksOnly(Text(e->content), base);
-          xmlNodeSetContentLen(e, X(marks.c_str()), static_cast<int>(marks.size()));
-        }
-      }
-      if (!before.empty()) addText(before);
-      xmlNode* span = xmlNewDocNode(t->doc, nullptr, X("span"), nullptr);
-      xmlSetProp(span, X("class"), X("folivex-label"));
-      xmlAddChild(span, xmlNewDocText(t->doc, X(label.text.c_str())));
-      LinkAfter(at, span);
-      at = span;
-      addText(" ");
-      for (xmlNode* item = block; item != nullptr && item != body; item = item->parent) {
-        if (item->type == XML_ELEMENT_NODE && (KindOf(item->name) & kListItem)) {
-          AppendStyle(item, "list-style-type: none");
-          break;
-        }
-      }
-      from = end;
+      if (at > from) pieces.push_back({s.substr(from, at - from), {}});
+      pieces.push_back({"", token});
+      from = i;
     }
-    if (from < s.size()) addText(s.substr(from));
+    if (from < s.size()) pieces.push_back({s.substr(from), {}});
+    xmlNode* holder = t;
+    if (IsWhiteSpace(rest)) {
+      while (holder->parent != nullptr && holder->parent != body &&
+             holder->parent->children == holder && holder->next == nullptr &&
+             (KindOf(holder->parent->name) & kEmptiable)) {
+        holder = holder->parent;
+      }
+    }
+    xmlNode* at = holder;
+    for (Piece& piece : pieces) {
+      const bool token = piece.token.kind != Token::Kind::None;
+      xmlNode* node = token ? xmlNewDocNode(t->doc, nullptr, X("folivex-token"), nullptr)
+                            : xmlNewDocTextLen(t->doc, X(piece.text.c_str()),
+                                               static_cast<int>(piece.text.size()));
+      LinkAfter(at, node);
+      at = node;
+      if (!token) continue;
+      piece.token.placeholder = node;
+      piece.token.block = BlockOf(node, body);
+      tokens.push_back(piece.token);
+    }
     FreeNode(holder);
+  }
+  return tokens;
+}
+
+// A label's token becomes the label as text, in a span of its own with a space after it; the
+// list item it stands in shows no number of the browser's, and the number that the export
+// wrote itself before the token (the chapter numbering) goes. Marks stay where they are.
+void Export::WriteLabel(const Token& token) {
+  xmlNode* placeholder = token.placeholder;
+  xmlNode* block = token.block;
+  if (token.number > static_cast<int32_t>(added.labels.size())) return;
+  const ListLabel& label = added.labels[static_cast<size_t>(token.number - 1)];
+  if (label.replacesExportedNumber && block != nullptr) {
+    std::vector<xmlNode*> earlier;
+    bool done = false;
+    TextBefore(block, placeholder, earlier, done);
+    for (xmlNode* e : earlier) {
+      const std::string marks = MarksOnly(Text(e->content), base);
+      xmlNodeSetContentLen(e, X(marks.c_str()), static_cast<int>(marks.size()));
+    }
+  }
+  xmlNode* span = xmlNewDocNode(placeholder->doc, nullptr, X("span"), nullptr);
+  xmlSetProp(span, X("class"), X("folivex-label"));
+  xmlAddChild(span, xmlNewDocText(placeholder->doc, X(label.text.c_str())));
+  LinkAfter(placeholder, span);
+  LinkAfter(span, xmlNewDocText(placeholder->doc, X(" ")));
+  for (xmlNode* item = block; item != nullptr && item != body; item = item->parent) {
+    if (item->type == XML_ELEMENT_NODE && (KindOf(item->name) & kListItem)) {
+      AppendStyle(item, "list-style-type: none");
+      break;
+    }
+  }
+}
+
+// A drawing's token stands at its anchor, beside the picture the export drew of it, in the
+// same paragraph: the tokens of a paragraph take its pictures in order (but those of the
+// objects the export names as they are named) and give them the drawings' texts as `alt`.
+void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
+  std::unordered_map<const xmlNode*, std::vector<xmlNode*>> drawings;  // pictures by block
+  std::unordered_map<const xmlNode*, size_t> taken;
+  for (const Token& token : tokens) {
+    if (token.kind != Token::Kind::Drawing || token.block == nullptr ||
+        token.number > static_cast<int32_t>(added.drawingTexts.size())) {
+      continue;
+    }
+    auto found = drawings.find(token.block);
+    if (found == drawings.end()) {
+      std::vector<xmlNode*> pictures;
+      std::vector<xmlNode*> stack{token.block};
+      while (!stack.empty()) {  // in document order
+        xmlNode* n = stack.back();
+        stack.pop_back();
+        const auto name = Attr(n, "name");
+        if (n != token.block && (KindOf(n->name) & kPicture) &&
+            !(name && added.objectTexts.count(std::string(*name)))) {
+          pictures.push_back(n);
+        }
+        for (xmlNode* c = n->last; c != nullptr; c = c->prev) {
+          if (c->type == XML_ELEMENT_NODE) stack.push_back(c);
+        }
+      }
+      found = drawings.emplace(token.block, std::move(pictures)).first;
+    }
+    size_t& next = taken[token.block];
+    if (next >= found->second.size()) continue;
+    const std::string& text = added.drawingTexts[static_cast<size_t>(token.number - 1)];
+    xmlSetProp(found->second[next++], X("alt"), X(text.c_str()));
   }
 }
 
@@ -1097,7 +1179,9 @@ class Cutter {
     }
     if (kind & kPicture) {
       if (const auto name = Attr(copy, "name")) {
-        if (const auto it = im_.pictureTexts.find(std::string(*name)); it != im_.pictureTexts.end())
+        const auto& texts = im_.added.objectTexts;
+        if (const auto it = texts.find(std::string(*name));
+            it != texts.end() && !it->second.empty())
           xmlSetProp(copy, X("alt"), X(it->second.c_str()));
       }
     }
@@ -1140,11 +1224,10 @@ std::string Serialize(xmlDoc* doc) {
 
 struct ExportedPages::Impl : Export {};
 
-ExportedPages::ExportedPages(const std::string& html, char32_t markBase,
-                             std::vector<ListLabel> labels)
+ExportedPages::ExportedPages(const std::string& html, char32_t markBase, AddedTexts added)
     : impl_(std::make_unique<Impl>()) {
   impl_->base = markBase;
-  impl_->labels = std::move(labels);
+  impl_->added = std::move(added);
   impl_->Read(html);
 }
 
@@ -1221,11 +1304,6 @@ std::string ExportedPages::Render(const Page& page) const {
   }
   cutter.Content(holder);
   return Serialize(out.get());
-}
-
-void ExportedPages::SetPictureTexts(std::vector<std::pair<std::string, std::string>> textsByName) {
-  impl_->pictureTexts.clear();
-  for (auto& [name, text] : textsByName) impl_->pictureTexts[name] = std::move(text);
 }
 
 }  // namespace fv::office

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fv::office {
@@ -40,14 +41,24 @@ struct ListLabel {
   bool replacesExportedNumber = false;
 };
 
+// What was put into the document for its export, or read off it, that the export does not
+// say itself.
+struct AddedTexts {
+  std::vector<ListLabel> labels;          // label i has token i + 1 (ListLabels.h)
+  std::vector<std::string> drawingTexts;  // drawing i has token kDrawingTokens + i
+  // Pictures of other objects (frames, graphics, embedded objects) by their names: their
+  // text for the `alt`, or empty to keep what the export wrote (ObjectTexts.h).
+  std::unordered_map<std::string, std::string> objectTexts;
+};
+
 class ExportedPages {
  public:
   // Reads the export (UTF-8 HTML). `markBase` names the marks' alphabet (PageMarks.h); 0 for
-  // an export without marks, all of which is page 1. `labels` are the list labels whose tokens
-  // the export holds (ListLabels.h): each becomes `<span class="folivex-label">` with the
-  // label, followed by a space, and its list item shows no number of the browser's. Throws
-  // std::runtime_error when the bytes are not HTML that the parser can read.
-  ExportedPages(const std::string& html, char32_t markBase, std::vector<ListLabel> labels = {});
+  // an export without marks, all of which is page 1. The tokens of `added` become what they
+  // stand for: a list label `<span class="folivex-label">` with the label and a space after
+  // it, in an item that shows no number of the browser's; a drawing's text the `alt` of its
+  // picture. Throws std::runtime_error when the bytes are not HTML that the parser can read.
+  ExportedPages(const std::string& html, char32_t markBase, AddedTexts added = {});
   ~ExportedPages();
   ExportedPages(const ExportedPages&) = delete;
   ExportedPages& operator=(const ExportedPages&) = delete;
@@ -93,10 +104,6 @@ class ExportedPages {
   // follow their text, then the endnotes laid out there. Links to targets on these pages
   // stay as they are (`#target`).
   std::string Render(const Page& page) const;
-
-  // Texts for pictures that stand for objects with text (text frames, shapes drawn as a
-  // picture): a picture whose `name` attribute is a key gets the text as its `alt`.
-  void SetPictureTexts(std::vector<std::pair<std::string, std::string>> textsByName);
 
  private:
   struct Impl;

@@ -33,6 +33,7 @@
 #include "automation/office/FileWriting.h"
 #include "automation/office/ListLabels.h"
 #include "automation/office/MarkPages.h"
+#include "automation/office/ObjectTexts.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -59,47 +60,6 @@ std::string ReadWhole(const std::string& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   if (!in && !in.eof()) throw CallFailure{automation::E_FAIL, "cannot read the export"};
   return bytes;
-}
-
-// The texts of the objects that the export draws as pictures, by their names: text frames and
-// drawing shapes that hold text.
-std::vector<std::pair<std::string, std::string>> ObjectTexts(
-    const Reference<css::text::XTextDocument>& document) {
-  std::vector<std::pair<std::string, std::string>> texts;
-  auto add = [&](const Reference<uno::XInterface>& object) {
-    Reference<css::container::XNamed> named(object, UNO_QUERY);
-    Reference<css::text::XText> text(object, UNO_QUERY);
-    if (!named.is() || !text.is()) return;
-    const std::string content = ToUtf8(text->getString().trim());
-    if (!content.empty()) texts.emplace_back(ToUtf8(named->getName()), content);
-  };
-  try {
-    Reference<css::text::XTextFramesSupplier> frames(document, UNO_QUERY);
-    if (frames.is()) {
-      auto all = frames->getTextFrames();
-      for (const auto& name : all->getElementNames()) {
-        add(Reference<uno::XInterface>(all->getByName(name), UNO_QUERY));
-      }
-    }
-    Reference<css::drawing::XDrawPageSupplier> drawing(document, UNO_QUERY);
-    if (drawing.is()) {
-      // Still the way to a text document's shapes, though marked as old.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-      Reference<css::container::XIndexAccess> shapes(drawing->getDrawPage(), UNO_QUERY_THROW);
-#pragma GCC diagnostic pop
-      for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
-        Reference<uno::XInterface> shape(shapes->getByIndex(i), UNO_QUERY);
-        // Text frames are on the drawing page too; they were taken above.
-        if (!Reference<css::text::XTextFrame>(shape, UNO_QUERY).is()) add(shape);
-      }
-    }
-  } catch (const css::lang::DisposedException&) {
-    throw;
-  } catch (const uno::Exception&) {
-    // An object whose text cannot be read keeps its name as its description.
-  }
-  return texts;
 }
 
 // A paragraph whose style hides its text but whose text is formatted visible shows in the
@@ -234,6 +194,7 @@ void PageExport::Export(bool marked) {
   // After the marks: what changes the layout now moves no page. The labels' tokens are
   // taken out again when the export has been read; the paragraph is put in once.
   const ListLabelTokens labels(document, markBase_);
+  const DrawingTokens drawings(document);
   if (!leadingTableKept_) leadingTableKept_ = KeepLeadingTableWhole(document);
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
@@ -262,13 +223,17 @@ void PageExport::Export(bool marked) {
   std::error_code ec;
   fs::remove(file, ec);
   try {
-    pages_ = std::make_unique<ExportedPages>(html, markBase_, labels.Labels());
+    AddedTexts added;
+    added.labels = labels.Labels();
+    added.drawingTexts = drawings.Texts();
+    // Objects drawn as pictures are rare; their texts are looked for only when there are
+    // pictures.
+    if (html.find("<img") != std::string::npos) added.objectTexts = ObjectTexts(document);
+    pages_ = std::make_unique<ExportedPages>(html, markBase_, std::move(added));
   } catch (const std::runtime_error& error) {
     throw CallFailure{automation::E_FAIL,
                       std::string("the export cannot be read: ") + error.what()};
   }
-  // Objects drawn as pictures are rare; their texts are looked for only when there are pictures.
-  if (html.find("<img") != std::string::npos) pages_->SetPictureTexts(ObjectTexts(document));
   marked_ = marked;
 }
 

@@ -33,6 +33,13 @@ inline constexpr char32_t LabelStart(char32_t base) {
 inline constexpr char32_t LabelEnd(char32_t base) {
   return base + 3;
 }
+// A drawing's token (ObjectTexts.h) is one character of a part of the private use area that
+// symbol fonts leave alone, the drawing's number from its start: one character, because the
+// export may write the drawing's picture in the middle of a longer one. (Characters beyond
+// the basic plane will not do: the export then leaves out every picture of a drawing.)
+inline constexpr char32_t kDrawingTokens = 0xE000;
+inline constexpr char32_t kLastDrawingToken = 0xEFFF;
+
 // Whether `c` is any character of the alphabet (the starts and ends, the ten digits).
 inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
   return (c >= MarkStart(base) && c <= LabelEnd(base)) ||
