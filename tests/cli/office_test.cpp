@@ -245,7 +245,7 @@ std::string TitleOf(const std::string& html) {
 
 // Whatever its name, a document the office reads converts, by its own name in the page
 // titles, the output folders and the JSON; a PDF is passed over, and bytes the office cannot
-// read fail with its reason. The links the documents went through leave nothing behind.
+// read and an empty file fail with its reason. The links they went through leave nothing.
 TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
   // Documents the office writes itself, two pages each: notes.rtf, letter.dot, draft.odt.
   CommandOptions making;
@@ -257,19 +257,24 @@ TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
   std::string junk(4096, '\0');
   for (char& c : junk) c = static_cast<char>(random());
   temp_.Write("junk.bin", junk);
+  temp_.Write("empty.txt", "");
   temp_.Write("scan.pdf", "%PDF-1.4\n");
   const struct {
     std::string input, name, outcome;
     std::size_t pages;
+    std::string why;  // what the reason says
   } cases[] = {
-      {"notes.rtf", "notes", "converted", 2}, {"letter.dot", "letter", "converted", 2},
-      {"draft.odt", "draft", "converted", 2}, {"junk.bin", "junk", "failed", 0},
-      {"scan.pdf", "scan", "skipped", 0},
+      {"notes.rtf", "notes", "converted", 2, ""},
+      {"letter.dot", "letter", "converted", 2, ""},
+      {"draft.odt", "draft", "converted", 2, ""},
+      {"junk.bin", "junk", "failed", 0, "not a document the word processor can read"},
+      {"empty.txt", "empty", "failed", 0, "empty"},
+      {"scan.pdf", "scan", "skipped", 0, "a PDF file"},
   };
   std::vector<std::string> arguments = {"--json", "-o", "out/%n"};
   for (const auto& c : cases) arguments.push_back(c.input);
   const auto result = Convert(arguments);
-  EXPECT_EQ(result.exitStatus, 1) << result.err;  // the junk
+  EXPECT_EQ(result.exitStatus, 1) << result.err;  // the junk and the empty file
   std::vector<nlohmann::json> inputs;
   for (const auto& line : result.OutLines()) {
     const auto object = nlohmann::json::parse(line);
@@ -281,6 +286,9 @@ TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(inputs[i]["input"], c.input);
     EXPECT_EQ(inputs[i]["outcome"], c.outcome) << inputs[i];
+    const std::string why = inputs[i]["why"];
+    EXPECT_EQ(why.empty(), c.why.empty()) << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
     const std::string folder = temp_ / ("out/" + c.name);
     EXPECT_EQ(ListFiles(folder).size(), c.pages);
     for (std::size_t page = 1; page <= c.pages; ++page) {
@@ -291,9 +299,6 @@ TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
       EXPECT_NE(html.find(c.input + (page == 1 ? " page one" : " page two")), std::string::npos);
     }
   }
-  EXPECT_NE(inputs[3]["why"].get<std::string>().find("not a document the word processor can read"),
-            std::string::npos)
-      << inputs[3];
   // No word of the links: every text names the input itself.
   EXPECT_EQ((result.out + result.err).find(".doc/"), std::string::npos) << result.out;
   EXPECT_EQ(EntriesStartingWith(PrivateFolder(), "folivex-convert-"), std::vector<std::string>{});
