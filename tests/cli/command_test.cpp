@@ -2,11 +2,14 @@
 // status, its batches and their workers, against the scripted word processor.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -47,7 +50,26 @@ class CommandTest : public ::testing::Test {
     arguments.insert(arguments.begin(), {FOLIVEX_CONVERT_PATH, "--office=per-file"});
     if (options.folder.empty()) options.folder = temp_.Path();
     options.unset.insert(options.unset.end(), {"FOLIVEX_OFFICE_PIPE", "FOLIVEX_LIBRARY"});
-    return RunCommand(arguments, options);
+    return RunCommand(arguments, WithTempFolder(options));
+  }
+
+  // The user's private folder in a temporary folder of the test's own, so that what a run
+  // leaves in it shows.
+  CommandOptions WithTempFolder(CommandOptions options) {
+    fs::create_directories(temp_ / "tmp");
+    options.env["TMPDIR"] = temp_ / "tmp";
+    options.unset.push_back("XDG_RUNTIME_DIR");
+    return options;
+  }
+  std::string PrivateFolder() { return temp_ / ("tmp/folivex-" + std::to_string(getuid())); }
+  // The run folders in the private folder, which hold the links to inputs.
+  std::vector<std::string> RunFolders() {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(PrivateFolder(), ignored)) {
+      found.push_back(entry.path().filename().string());
+    }
+    return found;
   }
 
   std::vector<json> JsonLines(const CommandResult& result) {
@@ -269,32 +291,59 @@ TEST_F(CommandTest, JsonOfANameThatIsNoUtf8IsStillJson) {
   EXPECT_EQ(objects[0]["input"], "caf\xef\xbf\xbd.doc");
 }
 
-TEST_F(CommandTest, AnInputsKindDependsOnItsOwnNameOnly) {
-  // A loaded library takes every file after a Word document for one: the command must not
-  // let the text file after the document be converted, nor the one after the PDF.
-  Document("report.doc", {"one"});
-  Document("notes.txt", {"plain text"});
-  temp_.Write("scan.pdf", "%PDF");
-  Document("more.txt", {"more text"});
-  const auto result =
-      Convert({"--json", "-o", "out/%n", "report.doc", "notes.txt", "scan.pdf", "more.txt"});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  std::vector<std::string> outcomes;
-  for (const json& object : JsonLines(result)) {
-    if (object["type"] == "input") {
-      outcomes.push_back(object["input"].get<std::string>() + " " +
-                         object["outcome"].get<std::string>() + " " +
-                         object["why"].get<std::string>());
+// Every input but a PDF converts as a Word document does, whatever its name and whatever came
+// before it. A loaded library that took a Word document takes any later file for one, a PDF
+// too; one that took a PDF takes any later file not named like a Word document for a PDF.
+TEST_F(CommandTest, EveryInputButAPdfConvertsWhateverItsNameAndWhateverCameBefore) {
+  struct Case {
+    std::string input;
+    std::string name;  // %n
+    bool pdf;
+  };
+  const Case cases[] = {
+      {"report.doc", "report", false},
+      {"scan.pdf", "scan", true},     // after a Word document
+      {"notes.rtf", "notes", false},  // after a PDF
+      {"letter.dot", "letter", false},
+      {"form.dotx", "form", false},
+      {"macros.dotm", "macros", false},
+      {"draft.odt", "draft", false},
+      {"OLD.PDF", "OLD", true},
+      {"README", "README", false},
+      {"old.docs/readme.txt", "readme", false},  // named like a Word document by its folder
+  };
+  std::vector<std::string> arguments = {"--json", "-o", "out/%n"};
+  for (const Case& c : cases) {
+    if (c.pdf) {
+      temp_.Write(c.input, "%PDF-1.4");
+    } else {
+      Document(c.input, {c.input + " page one", c.input + " page two"});
     }
+    arguments.push_back(c.input);
   }
-  EXPECT_EQ(
-      outcomes,
-      (std::vector<std::string>{
-          "report.doc converted ", "notes.txt skipped not a Word document (its name holds no .doc)",
-          "scan.pdf skipped a PDF file, which the library accepts and does not convert",
-          "more.txt skipped not a Word document (its name holds no .doc)"}));
-  EXPECT_EQ(ListFiles(temp_ / "out/notes"), std::vector<std::string>{});
-  EXPECT_EQ(ListFiles(temp_ / "out/more"), std::vector<std::string>{});
+  const auto result = Convert(arguments);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  std::vector<json> inputs;
+  for (const json& object : JsonLines(result)) {
+    if (object["type"] == "input") inputs.push_back(object);
+  }
+  ASSERT_EQ(inputs.size(), std::size(cases)) << result.out;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(inputs[i]["input"], c.input);
+    EXPECT_EQ(inputs[i]["outcome"], c.pdf ? "skipped" : "converted") << inputs[i];
+    EXPECT_EQ(inputs[i]["why"],
+              c.pdf ? "a PDF file, which the library accepts and does not convert" : "");
+    const std::string folder = temp_ / ("out/" + c.name);
+    if (c.pdf) {
+      EXPECT_EQ(ListFiles(folder), std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(ListFiles(folder), (std::vector<std::string>{"000001.htm", "000002.htm"}));
+    EXPECT_NE(ReadFile(folder + "/000002.htm").find(c.input + " page two"), std::string::npos);
+  }
+  EXPECT_EQ(RunFolders(), std::vector<std::string>{});
 }
 
 // Every file below `folder`, by its path below it, with its contents.
@@ -363,7 +412,7 @@ class FaultyHostTest : public CommandTest {
     options.folder = temp_.Path();
     options.env["FOLIVEX_LIBRARY"] = FOLIVEX_FAKE_LIBRARY_PATH;
     options.timeoutSeconds = 60;
-    return RunCommand(arguments, options);
+    return RunCommand(arguments, WithTempFolder(options));
   }
 };
 
@@ -395,8 +444,8 @@ TEST_F(FaultyHostTest, AnInputThatTakesTooLongIsStoppedAndTheBatchGoesOn) {
   EXPECT_EQ(ListFiles(temp_ / "out/next"), std::vector<std::string>{"000001.htm"});
 }
 
-// Whatever the library tells, an input it did not convert fails the run; one it passes over
-// because of its name (a PDF, a text file) does not.
+// Whatever the library tells, an input it did not convert fails the run; only a PDF, which it
+// passes over, does not.
 TEST_F(FaultyHostTest, AnInputThatIsNotConvertedMakesTheExitStatusOne) {
   struct Case {
     const char* name;
@@ -409,7 +458,10 @@ TEST_F(FaultyHostTest, AnInputThatIsNotConvertedMakesTheExitStatusOne) {
       // Only letting go of the word processor failed, after every file was written.
       {"report.doc", "page finished error:102", 0, "report.doc: 1 file, page 1"},
       {"scan.pdf", "", 0, "scan.pdf: a PDF file"},
-      {"notes.txt", "", 0, "notes.txt: not a Word document"},
+      // Any other name is handed over as a Word document, and fails as one.
+      {"notes.txt", "page finished", 0, "notes.txt: 1 file, page 1"},
+      {"notes.txt", "return:1", 1, "notes.txt: failed: the library returned without"},
+      {"notes.txt", "error:103", 1, "notes.txt: failed: the document could not be opened"},
       // The word processor could not be started: no office registered, or none answers.
       {"report.doc", "error:100 return:0", 1, "report.doc: failed: error 100"},
       {"report.doc", "error:100 error:101 return:0", 1, "report.doc: failed: error 100"},
@@ -566,6 +618,49 @@ TEST_F(FaultyHostTest, ALinkAtTheLockFilesNameIsNotFollowed) {
   const auto result = ConvertWithFake({"--no-wait", "-o", "out", "report.doc"});
   EXPECT_EQ(result.exitStatus, 1) << result.err;
   EXPECT_EQ(ReadFile(victim), "the victim's own text");
+}
+
+// An input not named like a Word document reaches the library through a link named like it,
+// in a folder that only the user may enter, and the link goes with the input, also when its
+// worker dies on it; a Word document is handed over as it is.
+TEST_F(FaultyHostTest, OtherInputsGoThroughAPrivateLinkThatGoesWithThem) {
+  const std::string hold = temp_ / "hold";
+  const std::string notes = temp_.Write("notes.txt", "page hold:" + hold + " finished");
+  temp_.Write("crash.txt", "kill");
+  const std::string report = temp_.Write("report.doc", "page finished");
+  CommandResult result;
+  std::thread run([&] {
+    result = ConvertWithFake({"-o", "out/%n", "notes.txt", "crash.txt", "report.doc"});
+  });
+  // The fake library writes the path it was handed into the page, then holds.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(hold); }));
+  const std::string handed = ReadFile(temp_ / "out/notes/000001.htm");
+  std::error_code failed;
+  EXPECT_EQ(fs::path(handed).filename(), "notes.txt");
+  EXPECT_TRUE(fs::is_symlink(handed, failed)) << handed;
+  EXPECT_TRUE(fs::equivalent(fs::read_symlink(handed, failed), notes, failed)) << handed;
+  const fs::path folder = fs::path(handed).parent_path();
+  EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("[0-9]+\\.doc"))) << handed;
+  EXPECT_EQ(folder.parent_path().parent_path(), PrivateFolder()) << handed;
+  for (const fs::path& own : {folder, folder.parent_path()}) {
+    const fs::file_status status = fs::symlink_status(own);
+    EXPECT_TRUE(fs::is_directory(status)) << own;
+    EXPECT_EQ(status.permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none)
+        << own;
+  }
+  fs::remove(hold);
+  run.join();
+
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_NE(result.err.find("crash.txt: failed: the worker converting it ended by signal 9"),
+            std::string::npos)
+      << result.err;
+  const std::string handedReport = ReadFile(temp_ / "out/report/000001.htm");
+  EXPECT_FALSE(fs::is_symlink(handedReport)) << handedReport;
+  EXPECT_TRUE(fs::equivalent(handedReport, report, failed)) << handedReport;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(handed))) << handed;
+  EXPECT_EQ(RunFolders(), std::vector<std::string>{});
 }
 
 }  // namespace

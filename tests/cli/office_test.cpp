@@ -1,5 +1,6 @@
 // The command with the real word processor: the README's command on the sample document,
-// and a batch on offices of its own. Skipped where the office server is not built.
+// documents of other forms and names, and a batch on offices of its own. Skipped where the
+// office server is not built.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,6 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <thread>
 
@@ -231,6 +235,79 @@ TEST_F(OfficeCommandTest, ABatchOfficeIsStartedAfreshAfterItsDocumentsOrPastItsM
       EXPECT_EQ(ProcessesWith(offices[i].pipe), std::vector<pid_t>{}) << offices[i].pipe;
     }
   }
+}
+
+// The <title> of an HTML file.
+std::string TitleOf(const std::string& html) {
+  std::smatch title;
+  return std::regex_search(html, title, std::regex("<title>([^<]*)</title>")) ? title[1].str() : "";
+}
+
+// Whatever its name, a document the office reads converts, by its own name in the page
+// titles, the output folders and the JSON; a PDF is passed over, and bytes the office cannot
+// read and an empty file fail with its reason. The links they went through leave nothing.
+TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
+  // Documents the office writes itself, two pages each: notes.rtf, letter.dot, draft.odt.
+  CommandOptions making;
+  making.timeoutSeconds = 300;
+  const auto made =
+      RunCommand({FOLIVEX_SOURCE_DIR "/tests/cli/make_inputs.py", temp_.Path()}, making);
+  ASSERT_EQ(made.exitStatus, 0) << made.err;
+  std::mt19937 random(7);
+  std::string junk(4096, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  temp_.Write("junk.bin", junk);
+  temp_.Write("empty.txt", "");
+  temp_.Write("scan.pdf", "%PDF-1.4\n");
+  const struct {
+    std::string input, name, outcome;
+    std::size_t pages;
+    std::string why;  // what the reason says
+  } cases[] = {
+      {"notes.rtf", "notes", "converted", 2, ""},
+      {"letter.dot", "letter", "converted", 2, ""},
+      {"draft.odt", "draft", "converted", 2, ""},
+      {"junk.bin", "junk", "failed", 0, "not a document the word processor can read"},
+      {"empty.txt", "empty", "failed", 0, "empty"},
+      {"scan.pdf", "scan", "skipped", 0, "a PDF file"},
+  };
+  std::vector<std::string> arguments = {"--json", "-o", "out/%n"};
+  for (const auto& c : cases) arguments.push_back(c.input);
+  const auto result = Convert(arguments);
+  EXPECT_EQ(result.exitStatus, 1) << result.err;  // the junk and the empty file
+  std::vector<nlohmann::json> inputs;
+  for (const auto& line : result.OutLines()) {
+    const auto object = nlohmann::json::parse(line);
+    if (object["type"] == "input") inputs.push_back(object);
+  }
+  ASSERT_EQ(inputs.size(), std::size(cases)) << result.out;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(inputs[i]["input"], c.input);
+    EXPECT_EQ(inputs[i]["outcome"], c.outcome) << inputs[i];
+    const std::string why = inputs[i]["why"];
+    EXPECT_EQ(why.empty(), c.why.empty()) << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    const std::string folder = temp_ / ("out/" + c.name);
+    EXPECT_EQ(ListFiles(folder).size(), c.pages);
+    for (std::size_t page = 1; page <= c.pages; ++page) {
+      // The office wraps the lines of the HTML it writes.
+      const std::string html = std::regex_replace(
+          ReadFile(folder + "/00000" + std::to_string(page) + ".htm"), std::regex("\\s+"), " ");
+      EXPECT_EQ(TitleOf(html), c.input + " (" + std::to_string(page) + ")");
+      EXPECT_NE(html.find(c.input + (page == 1 ? " page one" : " page two")), std::string::npos);
+    }
+  }
+  // No word of the links: every text names the input itself.
+  EXPECT_EQ((result.out + result.err).find(".doc/"), std::string::npos) << result.out;
+  EXPECT_EQ(EntriesStartingWith(PrivateFolder(), "folivex-convert-"), std::vector<std::string>{});
+
+  // A batch of them has offices of its own, as one of Word documents has.
+  const auto batch = Convert({"-v", "-o", "batch/%n", "notes.rtf", "letter.dot"});
+  EXPECT_EQ(batch.exitStatus, 0) << batch.err;
+  EXPECT_EQ(OfficesOf(batch.err).size(), 1u) << batch.err;
+  EXPECT_EQ(EntriesStartingWith(PrivateFolder(), "folivex-convert-"), std::vector<std::string>{});
 }
 
 }  // namespace

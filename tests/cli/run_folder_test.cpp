@@ -1,5 +1,5 @@
-// The sweep of what killed batch runs left in the private folder: it removes only what
-// belongs to an ended run of this user's, and only socket files of this user's.
+// The sweep of what killed runs left in the private folder: it removes only what belongs to
+// an ended run of this user's, and only socket files of this user's.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -89,6 +89,33 @@ TEST(RunFolderTest, OnlyEndedRunsOfOursAreSweptWithTheSocketsTheyName) {
   std::error_code ignored;
   fs::remove_all(privateFolder, ignored);
   fs::remove(office::OfficePipeSocketPath(step), ignored);
+}
+
+// A worker's link to an input named like a note of pipes is the user's document: the sweep
+// removes the link and neither reads the document nor removes a socket it names.
+TEST(RunFolderTest, ALinkedInputNamedLikeANoteIsNotRead) {
+  char pattern[] = "/tmp/folivex-run-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string privateFolder = pattern;
+  const std::string pipe = office::UnpredictablePipeName("folivex-run-folder-test-");
+  const std::string socket = office::OfficePipeSocketPath(pipe);
+  LeaveSocket(socket);
+  const std::string document = privateFolder + "/pipes";
+  std::ofstream(document) << pipe << "\n";
+  const std::string run =
+      privateFolder + "/folivex-convert-" + std::to_string(EndedProcess()) + "-a";
+  fs::create_directories(run + "/1.doc");
+  fs::create_symlink(document, run + "/1.doc/pipes");
+  chmod(run.c_str(), 0700);
+  chmod((run + "/1.doc").c_str(), 0700);
+
+  fvc::SweepLeftoverRuns(privateFolder);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(run)));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(socket)));
+  EXPECT_TRUE(fs::exists(document));
+  unlink(socket.c_str());
+  std::error_code ignored;
+  fs::remove_all(privateFolder, ignored);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,10 +22,12 @@
 #include <vector>
 
 #include "host.h"
+#include "input_kind.h"
 #include "office.h"
 #include "report.h"
 #include "run_folder.h"
 #include "worker.h"
+#include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeProgram.h"
 #include "automation/office/process/PipeName.h"
 #include "automation/office/process/ProcessTree.h"
@@ -284,12 +285,8 @@ void Batch::StartOffices() {
     return;
   }
   const auto wordInputs =
-      std::count_if(options_.inputs.begin(), options_.inputs.end(), [](std::string name) {
-        for (char& c : name) {
-          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        return name.find(".DOC") != std::string::npos;
-      });
+      std::count_if(options_.inputs.begin(), options_.inputs.end(),
+                    [](const std::string& input) { return KindOfInput(input) != InputKind::Pdf; });
   if (wordInputs < 2) return;  // one file: its own office costs the same
   const std::string soffice = fv::office::FindSoffice();
   if (soffice.empty()) {
@@ -571,6 +568,8 @@ void Batch::Shutdown() {
     std::filesystem::remove_all(runFolder_, ignored);
     runFolder_.clear();
   }
+  // The run folders of workers that were stopped or died, with the links they made.
+  SweepLeftoverRuns(fv::office::PrivateFolderPath());
   EraseProgress();
 }
 

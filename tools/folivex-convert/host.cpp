@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <filesystem>
 
 #include "explain.h"
+#include "input_kind.h"
 
 // Where the library lies relative to the program: in the build tree and once installed.
 #ifndef FOLIVEX_BUILD_LIBRARY_DIR
@@ -26,12 +26,6 @@ namespace fvc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 template <class F>
 bool Resolve(void* handle, const char* name, F& function, std::string& error) {
@@ -197,14 +191,14 @@ void Converter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   report_.Message(*plan_, record);
 }
 
-bool Converter::PrepareLibrary(const std::string& absoluteInput, std::string& error) {
+bool Converter::PrepareLibrary(InputKind kind, std::string& error) {
   // Once a Word document went through it, a loaded library takes every later file for one,
-  // and once a PDF did, every later file that is not named like a Word document for a PDF.
-  // A fresh copy makes each input's kind depend on its own name only, whatever came before
-  // and whichever job it lands on.
-  if (handedOver_ && UpperCase(absoluteInput).find(".DOC") == std::string::npos) {
+  // a PDF too: a fresh copy passes a PDF over, whatever came before and whichever job it
+  // lands on. Every other input is handed over with ".doc" in its path, which goes the Word
+  // way whatever came before.
+  if (tookWord_ && kind == InputKind::Pdf) {
     library_.Unload();
-    handedOver_ = false;
+    tookWord_ = false;
   }
   if (!library_.LoadFile && !library_.Load(libraryPath_, error)) return false;
   library_.Initialization(window_);
@@ -276,7 +270,8 @@ InputResult Converter::Convert(std::size_t index) {
   const InputPlan plan = PlanInput(options_, index);
   InputResult result;
   report_.Started(plan);
-  const std::string absoluteInput = fs::absolute(plan.input).lexically_normal().string();
+  const std::string absoluteInput = AbsoluteInput(plan.input);
+  const InputKind kind = KindOfInput(plan.input);
   struct stat info;
   if (stat(absoluteInput.c_str(), &info) != 0) {
     result.outcome = Outcome::Missing;
@@ -302,11 +297,20 @@ InputResult Converter::Convert(std::size_t index) {
   }
   listener_.Started();
 
+  // Any input but a Word document or a PDF reaches the library through a link (input_kind.h).
+  const std::string handed =
+      kind == InputKind::Linked ? links_.Make(absoluteInput, error) : absoluteInput;
+  if (handed.empty()) {
+    result.why = "cannot hand it to the library: " + error;
+    report_.Finished(plan, result);
+    return result;
+  }
   plan_ = &plan;
   result_ = &result;
   finished_ = messaged_ = failedBeforeFinish_ = false;
   failedCall_.clear();
-  if (!PrepareLibrary(absoluteInput, error)) {
+  if (!PrepareLibrary(kind, error)) {
+    if (kind == InputKind::Linked) links_.Remove(handed);
     plan_ = nullptr;
     result_ = nullptr;
     result.why = error;
@@ -316,21 +320,19 @@ InputResult Converter::Convert(std::size_t index) {
 
   result.range = {options_.perPage ? 1 : 0, options_.fromPage, options_.toPage};
   const auto started = std::chrono::steady_clock::now();
-  handedOver_ = true;
-  result.result = library_.LoadFile(absoluteInput.c_str(), &result.range);
+  if (kind != InputKind::Pdf) tookWord_ = true;
+  result.result = library_.LoadFile(handed.c_str(), &result.range);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (kind == InputKind::Linked) links_.Remove(handed);
   plan_ = nullptr;
   result_ = nullptr;
 
-  const bool wordDocument = UpperCase(absoluteInput).find(".DOC") != std::string::npos;
   if (finished_ && *result.result == 1 && !failedBeforeFinish_ && result.missingFiles.empty()) {
     result.outcome = Outcome::Converted;
-  } else if (*result.result == 1 && !messaged_ && !wordDocument) {
+  } else if (*result.result == 1 && !messaged_ && kind == InputKind::Pdf) {
     result.outcome = Outcome::Skipped;
-    result.why = UpperCase(absoluteInput).find(".PDF") != std::string::npos
-                     ? "a PDF file, which the library accepts and does not convert"
-                     : "not a Word document (its name holds no .doc)";
+    result.why = "a PDF file, which the library accepts and does not convert";
   } else {
     result.why = WhyNotConverted(result);
   }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "folivex.h"
+#include "input_kind.h"
+#include "input_links.h"
 #include "options.h"
 #include "output_lock.h"
 #include "report.h"
@@ -71,7 +73,7 @@ class Converter {
   static int AnswerCheck(const char* text, const char* caption, UINT flags, void* context);
   static void TellFailure(const char* text, void* context);
   void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  bool PrepareLibrary(const std::string& absoluteInput, std::string& error);
+  bool PrepareLibrary(InputKind kind, std::string& error);
   // Takes the input's folder and prefix from other runs, waiting for them unless the options
   // say not to. The folder is made when missing.
   bool LockOutput(const InputPlan& plan, OutputLock& lock, std::string& error);
@@ -86,7 +88,8 @@ class Converter {
   std::string libraryPath_;
   Library library_;
   HWND window_ = nullptr;
-  bool handedOver_ = false;  // an input went to the loaded copy of the library
+  bool tookWord_ = false;  // an input went the Word way in the loaded copy of the library
+  InputLinks links_;       // for the inputs not named like Word documents
 
   // The input being converted, while FV_LoadFile runs.
   const InputPlan* plan_ = nullptr;

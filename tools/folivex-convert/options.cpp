@@ -342,9 +342,11 @@ the first is done with it (or, with --no-wait, fails that input).
 Every file written is printed on standard output, one path a line, as it is written;
 a summary per input, failures and their explanations go to standard error.
 
-Exit status: 0 when every input converted (a PDF or another file that is not a Word
-document is accepted and writes nothing), 1 when any input failed or is missing,
-2 for a usage error.
+Any file the word processor reads converts as a Word document does (RTF, templates,
+ODT, ...); a PDF is accepted and writes nothing.
+
+Exit status: 0 when every input converted (or was a PDF), 1 when any input failed
+or is missing, 2 for a usage error.
 
 The library is loaded from FOLIVEX_LIBRARY when set, else from beside the program.
 The word processor is the one registered for Word.Application (scripts/register-office.sh).

@@ -33,7 +33,7 @@ struct InputPlan {
 
 enum class Outcome {
   Converted,  // the library finished the conversion and every file it announced exists
-  Skipped,    // accepted and nothing to convert: a PDF, or a file that is no Word document
+  Skipped,    // accepted and nothing to convert: a PDF
   Failed,
   Missing,  // no such file: not handed to the library
 };

@@ -73,7 +73,11 @@ void SweepLeftoverRuns(const std::string& privateFolder) {
     ForEachEntry(run, [&](const std::string& office) {
       const std::string folder = run + "/" + office;
       if (!fv::office::OwnedAndNotWritableByOthers(folder)) return;
-      std::ifstream note(folder + "/" + kPipeNote);
+      // Only a note of its own: a linked input may be named like one (input_links.h).
+      const std::string notePath = folder + "/" + kPipeNote;
+      struct stat info;
+      if (lstat(notePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+      std::ifstream note(notePath);
       std::string pipe;
       while (std::getline(note, pipe)) {
         if (fv::office::IsValidPipeName(pipe)) {

@@ -1,6 +1,7 @@
-// The folder a batch keeps its offices' working files in (their profiles, their temporary
-// files, the names of their pipes), inside the user's private folder, and the sweep of the
-// folders that a killed run left there.
+// The folder a run keeps its working files in, inside the user's private folder: a batch's
+// offices' (their profiles, their temporary files, the names of their pipes) and a worker's
+// links to its inputs (input_links.h); and the sweep of the folders that a killed run or
+// worker left there.
 #pragma once
 
 #include <string>
