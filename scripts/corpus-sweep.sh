@@ -13,7 +13,9 @@
 #   -j       documents converted at the same time (default: 1)
 #
 # The server is registered in a registry of the sweep's own, never the user's. A document
-# whose pages do not all match is listed with pagecheck's verdict on each page that fails.
+# whose pages do not all match is listed with pagecheck's verdict on each page that fails. A
+# document that fails is checked too: the office's own layout of it (as pagecheck makes it)
+# tells whether it lays the document out, and its pages count as lost when it does.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,17 +86,22 @@ sweep_one() {
     *) outcome=crash ;;
   esac
   detail=$(grep -o 'error [0-9]*' "$log" | sort -u | tr '\n' ' ' || true)
-  if [ "$files" -gt 0 ]; then
-    # Checked on a copy of the sweep's own: a stale lock file beside a corpus document (left by
-    # an office that was killed with it open) keeps the checker's office from loading it; so
-    # does one beside the copy, left by a checker that was stopped.
-    local check copy=$cache/documents/$name
-    mkdir -p "$cache/documents"
-    cp -p "$doc" "$copy"
-    rm -f "$cache/documents/.~lock.$name#"
-    check=$("$pagecheck" "$copy" "$pages" --cache "$cache" --timeout 600 2>&1 | tee "$out/logs/$name.pagecheck" |
-      sed -n 's/^pages: \([0-9]*\) of \([0-9]*\) match$/\1 \2/p')
-    read -r matched total <<<"${check:-0 0}"
+  if [ "$status" -ne 0 ]; then
+    detail="$detail$(sed -n 's/.*: failed: \(.*\) ([0-9]* files\{0,1\},.*/\1/p' "$log" | head -n 1 | tr '\t' ' ')"
+  fi
+  # Checked on a copy of the sweep's own: a stale lock file beside a corpus document (left by
+  # an office that was killed with it open) keeps the checker's office from loading it; so
+  # does one beside the copy, left by a checker that was stopped. A document without page
+  # files is checked against an empty folder: every page the office lays out is lost.
+  local check copy=$cache/documents/$name
+  mkdir -p "$cache/documents" "$pages"
+  cp -p "$doc" "$copy"
+  rm -f "$cache/documents/.~lock.$name#"
+  check=$("$pagecheck" "$copy" "$pages" --cache "$cache" --timeout 600 2>&1 | tee "$out/logs/$name.pagecheck" |
+    sed -n 's/^pages: \([0-9]*\) of \([0-9]*\) match$/\1 \2/p')
+  read -r matched total <<<"${check:-0 0}"
+  if [ "$files" -eq 0 ] && [ "$total" -gt 0 ]; then
+    detail="$detail OFFICE-LAYS-OUT($total)"
   fi
   local left
   left=$(find "$tmp" -maxdepth 1 -name 'folivex-office-*' | wc -l)
@@ -105,18 +112,23 @@ sweep_one() {
 export -f sweep_one
 export out limit convert pagecheck cache
 
-find "$corpus" -maxdepth 1 -type f \( -iname '*.doc' -o -iname '*.docx' -o -iname '*.rtf' \) -print0 |
+find "$corpus" -maxdepth 1 -type f \( -iname '*.doc' -o -iname '*.doc[xm]' -o -iname '*.dot' -o \
+  -iname '*.dot[xm]' -o -iname '*.rtf' -o -iname '*.odt' \) -print0 |
   sort -z | xargs -0 -n 1 -P "$jobs" bash -c 'sweep_one "$0"' | tee "$out/results.tsv"
 
 awk -F'\t' -v out="$out" '
   { docs++; n[$2]++; secs += $5
     if ($2 == "converted" || $2 == "partial") { cdocs++; m += $3; t += $4; if ($3 < $4) short[$1] = $3 " of " $4 }
+    else if ($4 > 0) { laid[$1] = $4 " pages:" $6; lost += $4 }
     if ($6 ~ /LEFTOVER/) left++ }
   END {
     printf "\ndocuments: %d (converted %d, partly %d, failed with a code %d, out of time %d, crashed %d)\n",
       docs, n["converted"], n["partial"], n["failed"], n["timeout"], n["crash"]
     printf "pages of the documents that convert: %d of %d match (%.1f%%)\n", m, t, t ? 100 * m / t : 0
+    printf "pages the office lays out, those of failed documents counted as lost: %d of %d match (%.1f%%)\n",
+      m, t + lost, t + lost ? 100 * m / (t + lost) : 0
     printf "time: %.0f s in all; leftovers: %d\n", secs, left
     if (length(short)) { print "documents with pages that do not match:"; for (d in short) print "  " d ": " short[d] }
+    if (length(laid)) { print "failed documents that the office lays out:"; for (d in laid) print "  " d ": " laid[d] }
     print "details: " out
   }' "$out/results.tsv" | tee "$out/summary.txt"

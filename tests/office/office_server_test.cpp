@@ -269,6 +269,8 @@ TEST_F(OfficeServerTest, DocumentsThatCannotBeReadFailAtOnce) {
     std::string path;
     HRESULT result;  // why the office refused it
   } cases[] = {{Fixture("password.doc"), FV_E_PASSWORD_PROTECTED},
+               // A Word 2007 file's encrypted package, which the detection cannot read.
+               {FOLIVEX_SHARED_CORPUS "/bug53475-password-is-pass.docx", FV_E_PASSWORD_PROTECTED},
                {Fixture("truncated.docx"), FV_E_DAMAGED_DOCUMENT},
                {OfficeTempFolder() + "/noise.doc", FV_E_NOT_A_DOCUMENT},
                {OfficeTempFolder() + "/empty.docx", FV_E_EMPTY_FILE},

@@ -21,6 +21,7 @@ namespace uno = css::uno;
 using automation::FV_E_DAMAGED_DOCUMENT;
 using automation::FV_E_EMPTY_FILE;
 using automation::FV_E_NOT_A_DOCUMENT;
+using automation::FV_E_PASSWORD_PROTECTED;
 using automation::FV_E_PDF_DOCUMENT;
 
 bool IsText(const std::string& bytes) {
@@ -179,9 +180,15 @@ void RefuseWhatIsNoDocument(const uno::Reference<uno::XComponentContext>& contex
       const std::string bytes = Sample(path, size);
       if (IsText(bytes)) return;
       // The containers of Word's files (a zip package, a compound file) that the detection
-      // could not read into any type are damaged, not something else.
-      if (bytes.compare(0, 4, "PK\x03\x04") == 0 ||
-          bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0) {
+      // could not read into any type are damaged, not something else; but a Word 2007 file
+      // protected by a password is a compound file holding the encrypted package.
+      const bool compound = bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0;
+      static const std::string kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
+                                                 32);
+      if (compound && bytes.find(kEncryptedPackage) != std::string::npos) {
+        throw CallFailure{FV_E_PASSWORD_PROTECTED, path + " is protected by a password"};
+      }
+      if (compound || bytes.compare(0, 4, "PK\x03\x04") == 0) {
         throw CallFailure{FV_E_DAMAGED_DOCUMENT, path + " is damaged"};
       }
       break;

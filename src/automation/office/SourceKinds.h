@@ -18,9 +18,10 @@ bool IsText(const std::string& bytes);
 
 // Throws CallFailure unless the file at `path` (whose URL is `url`) is a source to open:
 // FV_E_EMPTY_FILE for an empty file, FV_E_PDF_DOCUMENT for a PDF, FV_E_NOT_A_DOCUMENT for
-// what the office does not read as a text document, FV_E_DAMAGED_DOCUMENT for a zip package
-// or compound file that the detection could not read. A file that cannot be read is left to
-// the loading.
+// what the office does not read as a text document, FV_E_PASSWORD_PROTECTED for the
+// encrypted package of a Word 2007 file, FV_E_DAMAGED_DOCUMENT for another zip package or
+// compound file that the detection could not read. A file that cannot be read is left to the
+// loading.
 void RefuseWhatIsNoDocument(const css::uno::Reference<css::uno::XComponentContext>& context,
                             const rtl::OUString& url, const std::string& path);
 
