@@ -9,7 +9,7 @@ table that starts a page, tables right after one another, a column merged down a
 hard page breaks, a section with another page style, an image, footnotes, a header and a
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
 struck through, a document of one page, a numbered list over a page boundary, lists whose labels take
-several forms, a chart and drawings with text (one alone on its page), a table of
+several forms, a chart and drawings with text (one alone on its page), phonetic guides, a table of
 contents with links to later pages, a footnote and a picture on the second page, a row of a
 nested table split over two pages, a nested row over three pages, cells that begin with a
 table, a cell merged down over rows that runs over pages, a body of tables under a table in
@@ -534,6 +534,21 @@ def drawings_document(office):
     return doc
 
 
+def ruby_document(office):
+    """Phonetic guides over East Asian text, one on each of two pages."""
+    doc = office.new_document()
+    w = Writer(doc)
+    for page, (base, guide) in enumerate((("東京", "とうきょう"), ("大阪", "おおさか"))):
+        w.paragraph("Page %d. " % (page + 1) + words(page, 20), page_break=page > 0)
+        w.text.insertString(w.cursor, "The city of " + base, False)
+        guided = w.text.createTextCursorByRange(w.cursor.getStart())
+        guided.goLeft(len(base), True)
+        guided.RubyText = guide
+        w.text.insertString(w.cursor, " has a guide.", False)
+        w.text.insertControlCharacter(w.cursor, PARAGRAPH_BREAK, False)
+    return doc
+
+
 GENERATIONS = [("generation.dot", "MS Word 97 Vorlage"),
                ("generation.dotx", "MS Word 2007 XML Template"),
                ("generation.docm", "MS Word 2007 XML VBA"),
@@ -666,6 +681,7 @@ def main():
             (merged_down_document(office), "merged-down.docx", "MS Word 2007 XML"),
             (list_labels_document(office), "list-labels.docx", "MS Word 2007 XML"),
             (drawings_document(office), "drawings.doc", "MS Word 97"),
+            (ruby_document(office), "ruby.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]

@@ -322,6 +322,23 @@ TEST_F(OfficeConversionTest, DrawingsAndChartsCarryTheirTextsOnTheirPage) {
             (std::vector<std::string>{"Text inside a drawing on the second page"}));
 }
 
+// A phonetic guide is a <ruby> over its text, with the guide as its <rt>, on its page.
+TEST_F(OfficeConversionTest, PhoneticGuidesAreRubyOnTheirPage) {
+  ASSERT_EQ(Convert(Fixture("ruby.docx"), {1, 0, 0}), 1);
+  ASSERT_EQ(PageFiles().size(), 2u);
+  const struct {
+    const char* file;
+    const char* base;
+    const char* guide;
+  } pages[] = {{"000001.htm", "東京", "とうきょう"}, {"000002.htm", "大阪", "おおさか"}};
+  for (const auto& page : pages) {
+    const std::string html = OneLine(ReadFile(Out() + "/" + page.file));
+    const std::regex ruby(std::string("<ruby>(?:<[^>]*>)*") + page.base + "(?:<[^>]*>)*<rt>" +
+                          page.guide + "</rt></ruby>");
+    EXPECT_TRUE(std::regex_search(html, ruby)) << page.file << ": " << html;
+  }
+}
+
 TEST_F(OfficeConversionTest, APageRangeWritesThosePagesOnly) {
   if (!PageCheckerAvailable()) GTEST_SKIP() << "pagecheck cannot run here";
   const std::string source = Fixture("tables.docx");

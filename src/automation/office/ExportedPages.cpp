@@ -45,8 +45,9 @@ uint16_t KindOf(const xmlChar* name) {
     for (const char* n : {"font", "span", "sup", "sub", "b", "i", "u", "em", "strong", "small",
                           "big", "s", "strike"})
       k[n] = kInline | kEmptiable;
-    for (const char* n : {"abbr", "acronym", "bdo", "cite", "code", "del", "dfn", "ins", "kbd",
-                          "label", "nobr", "q", "samp", "sdfield", "tt", "var"})
+    for (const char* n :
+         {"abbr", "acronym", "bdo",  "cite",    "code", "del", "dfn",  "ins", "kbd", "label",
+          "nobr", "q",       "samp", "sdfield", "tt",   "var", "ruby", "rt",  "rb",  "rp"})
       k[n] = kInline;
     k["a"] = kInline | kLink;
     k["td"] = k["th"] = kCell;
@@ -279,7 +280,7 @@ struct Export {
 
   // A token found in the export, and where it stood.
   struct Token {
-    enum class Kind { None, Label, Drawing };
+    enum class Kind { None, Label, Drawing, RubyStart, RubyEnd };
     Kind kind = Kind::None;
     int32_t number = 0;  // from 1
     xmlNode* placeholder = nullptr;
@@ -290,6 +291,7 @@ struct Export {
   std::vector<Token> Tokenize();
   void WriteLabel(const Token& token);
   void WriteDrawingTexts(const std::vector<Token>& tokens);
+  void WriteRubies(const std::vector<Token>& tokens);
   void JoinWrappedLines();
   void BuildSpans();
   static Span MakeSpan(std::vector<xmlNode*> nodes);
@@ -697,9 +699,10 @@ void Export::Read(const std::string& html) {
   }
 
   JoinWrappedLines();
-  if (!added.labels.empty() || !added.drawingTexts.empty()) {
+  if (!added.labels.empty() || !added.drawingTexts.empty() || !added.rubies.empty()) {
     const std::vector<Token> tokens = Tokenize();
     WriteDrawingTexts(tokens);
+    WriteRubies(tokens);
     for (const Token& token : tokens) {
       if (token.kind == Token::Kind::Label) WriteLabel(token);
       FreeNode(token.placeholder);
@@ -833,8 +836,9 @@ void Export::JoinWrappedLines() {
 // token in a run of its own script (a font, a span with a language); where the run holds
 // nothing else but marks, the placeholders stand outside it.
 std::vector<Export::Token> Export::Tokenize() {
-  const std::string labelStart = EncodeLabel(1, base).substr(0, markStart.size());
-  // The drawings' tokens are one character each, of the block whose UTF-8 begins so.
+  // A token's first character shares its UTF-8 lead bytes with the marks' alphabet; the
+  // drawings' tokens are one character each, of the block whose UTF-8 begins so.
+  const std::string_view alphabetLead = std::string_view(markStart).substr(0, markStart.size() - 1);
   const std::string_view drawingLead = "\xEE";
   std::vector<xmlNode*> texts;  // in document order
   std::vector<xmlNode*> stack{body};
@@ -842,8 +846,9 @@ std::vector<Export::Token> Export::Tokenize() {
     xmlNode* n = stack.back();
     stack.pop_back();
     const std::string_view text = Text(n->content);
-    if (n->type == XML_TEXT_NODE && (text.find(labelStart) != std::string_view::npos ||
-                                     text.find(drawingLead) != std::string_view::npos)) {
+    if (n->type == XML_TEXT_NODE &&
+        ((!alphabetLead.empty() && text.find(alphabetLead) != std::string_view::npos) ||
+         text.find(drawingLead) != std::string_view::npos)) {
       texts.push_back(n);
     }
     if (n->type != XML_ELEMENT_NODE) continue;
@@ -865,12 +870,15 @@ std::vector<Export::Token> Export::Tokenize() {
       Token token;
       if (c >= kDrawingTokens && c <= kLastDrawingToken) {
         token = {Token::Kind::Drawing, static_cast<int32_t>(c - kDrawingTokens) + 1};
-      } else if (c == LabelStart(base)) {
+      } else if (base != 0 && c == RubyEnd(base)) {
+        token = {Token::Kind::RubyEnd, 0};
+      } else if (base != 0 && (c == LabelStart(base) || c == RubyStart(base))) {
+        const bool label = c == LabelStart(base);
         size_t end = i;
         for (int32_t number = 0; end < s.size();) {
           const char32_t d = DecodeUtf8(s, end);
-          if (d == LabelEnd(base)) {
-            if (number > 0) token = {Token::Kind::Label, number};
+          if (d == (label ? LabelEnd(base) : RubyStartEnd(base))) {
+            if (number > 0) token = {label ? Token::Kind::Label : Token::Kind::RubyStart, number};
             break;
           }
           if (d < MarkDigit(base, 0) || d > MarkDigit(base, 9) || number >= 100000000) break;
@@ -977,6 +985,43 @@ void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
     if (next >= found->second.size()) continue;
     const std::string& text = added.drawingTexts[static_cast<size_t>(token.number - 1)];
     xmlSetProp(found->second[next++], X("alt"), X(text.c_str()));
+  }
+}
+
+// A phonetic guide's tokens stand around its run of text: the run becomes a <ruby> with the
+// guide as its <rt>. Where the export put the two tokens apart (in different elements), the
+// guide follows its run in parentheses.
+void Export::WriteRubies(const std::vector<Token>& tokens) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& start = tokens[i];
+    if (start.kind != Token::Kind::RubyStart ||
+        start.number > static_cast<int32_t>(added.rubies.size())) {
+      continue;
+    }
+    const Token* end = nullptr;
+    for (size_t j = i + 1; j < tokens.size() && end == nullptr; ++j) {
+      if (tokens[j].kind == Token::Kind::RubyEnd) end = &tokens[j];
+      if (tokens[j].kind == Token::Kind::RubyStart) break;
+    }
+    if (end == nullptr) continue;
+    xmlDoc* out = start.placeholder->doc;
+    const std::string& guide = added.rubies[static_cast<size_t>(start.number - 1)];
+    xmlNode* rt = xmlNewDocNode(out, nullptr, X("rt"), nullptr);
+    xmlAddChild(rt, xmlNewDocText(out, X(guide.c_str())));
+    if (start.placeholder->parent != end->placeholder->parent) {
+      xmlNode* text = xmlNewDocText(out, X((" (" + guide + ")").c_str()));
+      LinkAfter(end->placeholder, text);
+      xmlFreeNode(rt);
+      continue;
+    }
+    xmlNode* ruby = xmlNewDocNode(out, nullptr, X("ruby"), nullptr);
+    LinkAfter(start.placeholder, ruby);
+    while (ruby->next != nullptr && ruby->next != end->placeholder) {
+      xmlNode* guided = ruby->next;
+      xmlUnlinkNode(guided);
+      xmlAddChild(ruby, guided);
+    }
+    xmlAddChild(ruby, rt);
   }
 }
 

@@ -46,6 +46,7 @@ struct ListLabel {
 struct AddedTexts {
   std::vector<ListLabel> labels;          // label i has token i + 1 (ListLabels.h)
   std::vector<std::string> drawingTexts;  // drawing i has token kDrawingTokens + i
+  std::vector<std::string> rubies;        // phonetic guide i has token i + 1 (RubyTokens.h)
   // Pictures of other objects (frames, graphics, embedded objects) by their names: their
   // text for the `alt`, or empty to keep what the export wrote (ObjectTexts.h).
   std::unordered_map<std::string, std::string> objectTexts;
@@ -57,7 +58,8 @@ class ExportedPages {
   // an export without marks, all of which is page 1. The tokens of `added` become what they
   // stand for: a list label `<span class="folivex-label">` with the label and a space after
   // it, in an item that shows no number of the browser's; a drawing's text the `alt` of its
-  // picture. Throws std::runtime_error when the bytes are not HTML that the parser can read.
+  // picture; a phonetic guide's run a <ruby> with the guide's <rt>. Throws std::runtime_error when
+  // the bytes are not HTML that the parser can read.
   ExportedPages(const std::string& html, char32_t markBase, AddedTexts added = {});
   ~ExportedPages();
   ExportedPages(const ExportedPages&) = delete;

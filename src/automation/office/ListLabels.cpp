@@ -3,23 +3,14 @@
 #include <com/sun/star/awt/FontDescriptor.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/text/XChapterNumberingSupplier.hpp>
-#include <com/sun/star/text/XFootnote.hpp>
-#include <com/sun/star/text/XFootnotesSupplier.hpp>
-#include <com/sun/star/text/XEndnotesSupplier.hpp>
-#include <com/sun/star/text/XTextFramesSupplier.hpp>
-#include <com/sun/star/text/XTextTable.hpp>
-#include <com/sun/star/text/XTextTablesSupplier.hpp>
 
 #include <rtl/character.hxx>
 
+#include "automation/office/DocumentParagraphs.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/PageMarks.h"
 #include "automation/office/UnoConnection.h"
@@ -27,7 +18,6 @@
 namespace fv::office {
 
 using css::beans::XPropertySet;
-using css::container::XEnumerationAccess;
 using css::container::XIndexAccess;
 using css::text::XText;
 using css::text::XTextRange;
@@ -125,22 +115,9 @@ class LabelMarker {
         labels_(labels),
         tokens_(tokens) {}
 
-  // The paragraphs of a text (its tables are visited as tables of the document).
-  void Text(const Reference<XText>& text) {
-    if (!text.is()) return;
-    auto paragraphs = Reference<XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
-    while (paragraphs.is() && paragraphs->hasMoreElements()) {
-      Reference<css::lang::XServiceInfo> element(paragraphs->nextElement(), UNO_QUERY);
-      if (!element.is() || !element->supportsService("com.sun.star.text.Paragraph")) continue;
-      Paragraph(text, Reference<XPropertySet>(element, UNO_QUERY),
-                Reference<XTextRange>(element, UNO_QUERY));
-    }
-  }
-
- private:
-  void Paragraph(const Reference<XText>& text, const Reference<XPropertySet>& properties,
-                 const Reference<XTextRange>& paragraph) {
-    if (!properties.is() || !paragraph.is()) return;
+  void Paragraph(const Reference<XText>& text, const Reference<XTextRange>& paragraph) {
+    const Reference<XPropertySet> properties(paragraph, UNO_QUERY);
+    if (!properties.is()) return;
     ListLabel label;
     try {
       label.text = LabelOf(properties);
@@ -163,11 +140,9 @@ class LabelMarker {
       at->gotoRange(probe->getEnd(), false);
     }
     labels_.push_back(std::move(label));
-    // Absorbed into the cursor, which then spans the token: where to take it out again.
-    Reference<XTextRange> token(at, UNO_QUERY_THROW);
-    text->insertString(token, ToOUString(EncodeLabel(static_cast<int32_t>(labels_.size()), base_)),
-                       true);
-    tokens_.push_back(token);
+    tokens_.push_back(
+        InsertToken(text, Reference<XTextRange>(at, UNO_QUERY_THROW),
+                    ToOUString(EncodeLabel(static_cast<int32_t>(labels_.size()), base_))));
   }
 
   char32_t base_;
@@ -175,21 +150,6 @@ class LabelMarker {
   std::vector<ListLabel>& labels_;
   std::vector<Reference<XTextRange>>& tokens_;
 };
-
-// Each text of an index or name access whose elements are texts (frames, notes).
-template <class Access>
-void EachText(const Reference<Access>& access, LabelMarker& marker) {
-  if (!access.is()) return;
-  if constexpr (std::is_same_v<Access, css::container::XNameAccess>) {
-    for (const auto& name : access->getElementNames()) {
-      marker.Text(Reference<XText>(access->getByName(name), UNO_QUERY));
-    }
-  } else {
-    for (sal_Int32 i = 0; i < access->getCount(); ++i) {
-      marker.Text(Reference<XText>(access->getByIndex(i), UNO_QUERY));
-    }
-  }
-}
 
 }  // namespace
 
@@ -199,26 +159,10 @@ ListLabelTokens::ListLabelTokens(const Reference<css::text::XTextDocument>& docu
   StopRecordingChanges(document);
   const LockedControllers locked(document_);
   LabelMarker marker(markBase, ChapterNumberingName(document), labels_, tokens_);
-  marker.Text(document->getText());
-  if (Reference<css::text::XTextTablesSupplier> tables(document, UNO_QUERY); tables.is()) {
-    const auto all = tables->getTextTables();
-    for (const auto& name : all->getElementNames()) {
-      Reference<css::text::XTextTable> table(all->getByName(name), UNO_QUERY);
-      if (!table.is()) continue;
-      for (const auto& cell : table->getCellNames()) {
-        marker.Text(Reference<XText>(table->getCellByName(cell), UNO_QUERY));
-      }
-    }
-  }
-  if (Reference<css::text::XTextFramesSupplier> frames(document, UNO_QUERY); frames.is()) {
-    EachText(frames->getTextFrames(), marker);
-  }
-  if (Reference<css::text::XFootnotesSupplier> notes(document, UNO_QUERY); notes.is()) {
-    EachText(notes->getFootnotes(), marker);
-  }
-  if (Reference<css::text::XEndnotesSupplier> notes(document, UNO_QUERY); notes.is()) {
-    EachText(notes->getEndnotes(), marker);
-  }
+  ForEachParagraph(document,
+                   [&](const Reference<XText>& text, const Reference<XTextRange>& paragraph) {
+                     marker.Paragraph(text, paragraph);
+                   });
 }
 
 ListLabelTokens::~ListLabelTokens() {

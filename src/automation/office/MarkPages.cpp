@@ -198,6 +198,14 @@ LockedControllers::~LockedControllers() {
   }
 }
 
+Reference<XTextRange> InsertToken(const Reference<XText>& text, const Reference<XTextRange>& at,
+                                  const rtl::OUString& token) {
+  auto cursor = Required(text->createTextCursorByRange(at), "cursor for a token");
+  text->insertString(Reference<XTextRange>(cursor, UNO_QUERY_THROW), token, false);
+  cursor->goLeft(static_cast<sal_Int16>(token.getLength()), true);
+  return Reference<XTextRange>(cursor, UNO_QUERY_THROW);
+}
+
 void StopRecordingChanges(const Reference<css::text::XTextDocument>& document) {
   Reference<XPropertySet> settings(document, UNO_QUERY_THROW);
   bool recording = false;

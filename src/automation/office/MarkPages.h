@@ -21,6 +21,12 @@ class LockedControllers {
   uno::Reference<css::frame::XModel> model_;
 };
 
+// Inserts `token` at `at` (a collapsed place in `text`) and returns the range that spans it,
+// by which it can be taken out again.
+uno::Reference<css::text::XTextRange> InsertToken(const uno::Reference<css::text::XText>& text,
+                                                  const uno::Reference<css::text::XTextRange>& at,
+                                                  const rtl::OUString& token);
+
 // Stops recording changes, so that what is put into the document is no tracked insertion.
 void StopRecordingChanges(const uno::Reference<css::text::XTextDocument>& document);
 

@@ -235,11 +235,9 @@ DrawingTokens::DrawingTokens(const Reference<css::text::XTextDocument>& document
       cursor->gotoRange(probe->getEnd(), false);
     }
     texts_.push_back(ToUtf8(text));
-    anchorText->insertString(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
-                             rtl::OUString(static_cast<sal_Unicode>(token)), false);
-    // The cursor stands after the token now: spanning it, it is where to take it out again.
-    cursor->goLeft(1, true);
-    tokens_.push_back(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW));
+    tokens_.push_back(InsertToken(anchorText,
+                                  Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
+                                  rtl::OUString(static_cast<sal_Unicode>(token))));
   }
 }
 

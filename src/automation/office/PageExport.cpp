@@ -34,6 +34,7 @@
 #include "automation/office/ListLabels.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/ObjectTexts.h"
+#include "automation/office/RubyTokens.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
@@ -195,6 +196,7 @@ void PageExport::Export(bool marked) {
   // taken out again when the export has been read; the paragraph is put in once.
   const ListLabelTokens labels(document, markBase_);
   const DrawingTokens drawings(document);
+  const RubyTokens rubies(document, markBase_);
   if (!leadingTableKept_) leadingTableKept_ = KeepLeadingTableWhole(document);
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
@@ -226,6 +228,7 @@ void PageExport::Export(bool marked) {
     AddedTexts added;
     added.labels = labels.Labels();
     added.drawingTexts = drawings.Texts();
+    added.rubies = rubies.Texts();
     // Objects drawn as pictures are rare; their texts are looked for only when there are
     // pictures.
     if (html.find("<img") != std::string::npos) added.objectTexts = ObjectTexts(document);

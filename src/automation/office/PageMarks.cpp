@@ -44,4 +44,15 @@ std::string EncodeLabel(int32_t label, char32_t base) {
   return Encode(label, LabelStart(base), LabelEnd(base), base);
 }
 
+std::string EncodeRubyStart(int32_t ruby, char32_t base) {
+  if (ruby < 1) throw std::invalid_argument("a phonetic guide's token needs a number from 1");
+  return Encode(ruby, RubyStart(base), RubyStartEnd(base), base);
+}
+
+std::string EncodeRubyEnd(char32_t base) {
+  std::string end;
+  AppendUtf8(end, RubyEnd(base));
+  return end;
+}
+
 }  // namespace fv::office

@@ -33,6 +33,18 @@ inline constexpr char32_t LabelStart(char32_t base) {
 inline constexpr char32_t LabelEnd(char32_t base) {
   return base + 3;
 }
+// A phonetic guide (ruby) is put between tokens of its own (RubyTokens.h): the start like a
+// label's, naming the guide's text, and the end one character.
+inline constexpr char32_t RubyStart(char32_t base) {
+  return base + 4;
+}
+inline constexpr char32_t RubyStartEnd(char32_t base) {
+  return base + 5;
+}
+inline constexpr char32_t RubyEnd(char32_t base) {
+  return base + 6;
+}
+
 // A drawing's token (ObjectTexts.h) is one character of a part of the private use area that
 // symbol fonts leave alone, the drawing's number from its start: one character, because the
 // export may write the drawing's picture in the middle of a longer one. (Characters beyond
@@ -42,7 +54,7 @@ inline constexpr char32_t kLastDrawingToken = 0xEFFF;
 
 // Whether `c` is any character of the alphabet (the starts and ends, the ten digits).
 inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
-  return (c >= MarkStart(base) && c <= LabelEnd(base)) ||
+  return (c >= MarkStart(base) && c <= RubyEnd(base)) ||
          (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9));
 }
 
@@ -50,5 +62,8 @@ inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
 std::string EncodeMark(int32_t page, char32_t base);
 // The token of label number `label` (from 1) in UTF-8.
 std::string EncodeLabel(int32_t label, char32_t base);
+// The start token of phonetic guide number `ruby` (from 1), and the end token, in UTF-8.
+std::string EncodeRubyStart(int32_t ruby, char32_t base);
+std::string EncodeRubyEnd(char32_t base);
 
 }  // namespace fv::office
