@@ -21,7 +21,7 @@ usage: mutation-sweep.py [-b BUILD] [-s SEED] [-n COUNT] [-j JOBS] [-t SECONDS] 
   -o          where faults, logs and the figures are kept (default: a new temporary folder)
   --files     only mutate these sources: "corpus/SampleDoc.doc,corpus-pandoc/rtf_link.rtf"
   --case      also convert the mutation of this recipe; --cases FILE: one recipe a line
-  --bounded   the short run of scripts/test.sh: 200 mutations of a few small documents and
+  --bounded   the short run of scripts/test.sh: 250 mutations of a few small documents and
               the recipes of scripts/mutation/cases.txt
   --reproduce write the mutation of RECIPE (as a sweep prints it) to FILE and stop
   --soffice   the office's command line for its own conversions (default: soffice)
@@ -60,7 +60,7 @@ from verdict import judge  # noqa: E402
 
 # The bounded run: small documents of every kind (tables, merged cells, lists, notes, links,
 # sections, Word 6), each converting in well under a second.
-BOUNDED_COUNT = 200
+BOUNDED_COUNT = 250
 BOUNDED_FILES = (
     "corpus/SampleDoc.doc",
     "corpus/simple-table2.doc",
