@@ -3,6 +3,7 @@ processes it finds left behind by what names one of its folders."""
 import os
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 from dataclasses import dataclass
@@ -43,35 +44,32 @@ def run_limited(argv, env, seconds, cwd=None):
     `seconds`. What else of the group still runs when it ends is left to the caller, who
     looks for leftovers before ending the group with kill_group."""
     start = time.monotonic()
-    process = subprocess.Popen(
-        argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE, start_new_session=True,
-    )
-    with _running_lock:
-        _running.add(process.pid)
-    timed_out = False
-    try:
-        out, err = process.communicate(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        timed_out = True
-        kill_group(process.pid)
+    # Its output goes to files, not pipes: a process it leaves behind holding them must not
+    # keep the sweep from seeing that it ended.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=err, start_new_session=True)
+        with _running_lock:
+            _running.add(process.pid)
+        timed_out = False
         try:
-            out, err = process.communicate(timeout=30)
+            process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
-            # Something of the group holds the pipes and does not die (a process in the
-            # kernel's uninterruptible wait): stop reading rather than wait on it.
-            process.kill()
-            out, err = b"", b""
+            timed_out = True
+            kill_group(process.pid)
             try:
-                process.wait(timeout=10)
+                process.wait(timeout=30)
             except subprocess.TimeoutExpired:
-                pass
-    with _running_lock:
-        _running.discard(process.pid)
+                pass  # stuck in the kernel even after SIGKILL: reported as killed all the same
+        with _running_lock:
+            _running.discard(process.pid)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
     returncode = process.returncode if process.returncode is not None else -signal.SIGKILL
     return Finished(
-        process.pid, returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"),
-        timed_out, time.monotonic() - start,
+        process.pid, returncode, stdout.decode("utf-8", "replace"),
+        stderr.decode("utf-8", "replace"), timed_out, time.monotonic() - start,
     )
 
 
@@ -83,13 +81,27 @@ def _read(path):
         return b""
 
 
+def _ancestors():
+    """This process and those above it, which may name the sweep's folders too."""
+    found, pid = set(), os.getpid()
+    while pid > 1 and pid not in found:
+        found.add(pid)
+        stat = _read("/proc/%d/stat" % pid)
+        try:
+            pid = int(stat[stat.rfind(b")") + 2 :].split()[1])
+        except (ValueError, IndexError):
+            break
+    return found
+
+
 def processes_naming(marks, environment_folder=None):
-    """The live processes of this user (not this one) whose command line holds one of `marks`,
-    or whose TMPDIR is `environment_folder`: as (pid, command line) pairs."""
+    """The live processes of this user (not this one, nor those above it) whose command line
+    holds one of `marks`, or whose TMPDIR is `environment_folder`: (pid, command line) pairs."""
     found = []
     uid = os.getuid()
+    mine = _ancestors()
     for name in os.listdir("/proc"):
-        if not name.isdigit() or int(name) == os.getpid():
+        if not name.isdigit() or int(name) in mine:
             continue
         folder = "/proc/" + name
         try:
