@@ -309,10 +309,18 @@ TEST(ExportedPagesTest, NotesFollowTheTextOfTheirPagesAndHeaderAndFooterAreNowhe
              M(4) + "The endnote.</p>\n</div><div title=\"footer\"><p>Footer text</p>\n</div>"),
       kBase);
   EXPECT_EQ(pages.LastMarkedPage(), 4);
-  // A footnote is on its anchor's page as a whole.
-  EXPECT_EQ(Body(pages, 2, 2), "<p>two" + Anchor(2) + "</p>\n" + Footnote(2, "Second note."));
+  // A footnote begins on its anchor's page and goes on at the mark of the page the layout
+  // continues it on.
+  EXPECT_EQ(Body(pages, 2, 2),
+            "<p>two" + Anchor(2) +
+                "</p>\n<div id=\"sdfootnote2\"><p class=\"sdfootnote-western\">"
+                "<a class=\"sdfootnotesym\" name=\"sdfootnote2sym\" href=\"#sdfootnote2anc\">2</a>"
+                "Second </p></div>");
   // A footnote without an anchor goes with the body's last page.
-  EXPECT_EQ(Body(pages, 3, 3), "<p>three</p>\n" + Footnote(3, "Lost anchor."));
+  EXPECT_EQ(Body(pages, 3, 3),
+            "<p>three</p>\n<div id=\"sdfootnote2\"><p class=\"sdfootnote-western\">note.</p>\n"
+            "</div>" +
+                Footnote(3, "Lost anchor."));
   // The endnote is laid out on page 4, its number with it.
   EXPECT_EQ(Body(pages, 4, 4),
             "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "

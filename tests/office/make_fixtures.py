@@ -9,7 +9,8 @@ table that starts a page, tables right after one another, a column merged down a
 hard page breaks, a section with another page style, an image, footnotes, a header and a
 footer, endnotes, CJK text, a paragraph that runs over pages, tracked deletions shown
 struck through, a document of one page, a numbered list over a page boundary, lists whose labels take
-several forms, a chart and drawings with text (one alone on its page), phonetic guides, a table of
+several forms, a chart and drawings with text (one alone on its page), phonetic guides, a
+footnote continued on the next page, a table of
 contents with links to later pages, a footnote and a picture on the second page, a row of a
 nested table split over two pages, a nested row over three pages, cells that begin with a
 table, a cell merged down over rows that runs over pages, a body of tables under a table in
@@ -534,6 +535,23 @@ def drawings_document(office):
     return doc
 
 
+def continued_note_document(office):
+    """A long footnote whose anchor stands near the end of the first page: the layout
+    continues the note on the second page."""
+    doc = office.new_document()
+    w = Writer(doc)
+    for k in range(7):
+        w.paragraph("Paragraph %d. %s" % (k, words(k, 75)))
+    w.text.insertString(w.cursor, "The anchor of a long note. ", False)
+    note = doc.createInstance("com.sun.star.text.Footnote")
+    w.text.insertTextContent(w.cursor, note, False)
+    note.setString("\n".join("Note paragraph %d. %s" % (k, words(k + 3, 60)) for k in range(8)))
+    w.text.insertControlCharacter(w.cursor, PARAGRAPH_BREAK, False)
+    for k in range(3):
+        w.paragraph("After the anchor %d. %s" % (k, words(k + 9, 40)))
+    return doc
+
+
 def ruby_document(office):
     """Phonetic guides over East Asian text, one on each of two pages."""
     doc = office.new_document()
@@ -682,6 +700,7 @@ def main():
             (list_labels_document(office), "list-labels.docx", "MS Word 2007 XML"),
             (drawings_document(office), "drawings.doc", "MS Word 97"),
             (ruby_document(office), "ruby.docx", "MS Word 2007 XML"),
+            (continued_note_document(office), "continued-note.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
         ]

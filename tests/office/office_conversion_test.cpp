@@ -94,7 +94,8 @@ TEST_P(PerPageConversion, EveryPageMatchesTheOfficeLayout) {
 // over three pages beside a short cell, and a split row whose cell begins with a nested table;
 // cells-begin-with-tables.docx: pages that begin at rows whose cells begin with a table, in a
 // table that begins the document; merged-down.docx: a cell merged down over short rows that
-// runs over pages beside them; list-labels.docx: lists whose labels take several forms.
+// runs over pages beside them; list-labels.docx: lists whose labels take several forms;
+// continued-note.docx: a footnote that the layout continues on the next page.
 INSTANTIATE_TEST_SUITE_P(TestDocuments, PerPageConversion,
                          ::testing::Values("tables.docx", "layout.doc", "cjk.docx", "merged.docx",
                                            "tracked.docx", "endnotes.docx", "one-page.docx",

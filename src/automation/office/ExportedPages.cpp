@@ -234,7 +234,8 @@ struct Export {
   };
 
   struct Footnote {
-    int32_t page;
+    int32_t page;  // the first page of its text, and the last
+    int32_t last;
     size_t order;
     xmlNode* div;
   };
@@ -325,11 +326,11 @@ class Walker {
     ResolvePending(0, std::nullopt);
   }
 
-  // A footnote is on its anchor's page as a whole; an endnote goes on from the body's end and
-  // moves on at its marks.
-  void Note(xmlNode* div, int32_t page, bool fixed) {
+  // A footnote begins on its anchor's page, an endnote where the body's flow ends; either
+  // moves on at its marks (a note that the layout continues on the next page, or that it
+  // puts on a later page as a whole).
+  void Note(xmlNode* div, int32_t page) {
     cur_ = page;
-    fixed_ = fixed;
     Element(div);
     ResolvePending(0, std::nullopt);
   }
@@ -574,7 +575,7 @@ class Walker {
       }
       if (at > from) pieces.push_back({std::string(s.substr(from, at - from)), cur_});
       lastMarked_ = std::max(lastMarked_, *page);
-      if (!fixed_) cur_ = *page;
+      cur_ = *page;
       from = search = end;
     }
     if (from < s.size()) pieces.push_back({std::string(s.substr(from)), cur_});
@@ -666,7 +667,6 @@ class Walker {
   Export& im_;
   std::vector<int32_t>& content_;
   int32_t cur_ = 1;
-  bool fixed_ = false;
   int32_t lastMarked_ = 1;
   // A cell merged down over rows: the rows it still spans and where its flow ended.
   struct Merged {
@@ -724,14 +724,16 @@ void Export::Read(const std::string& html) {
     // sdfootnoteN's anchor is sdfootnoteNanc; without one it ends the body.
     const std::string anchor = std::string(Attr(div, "id").value_or("")) + "anc";
     const int32_t page = targets.count(anchor) ? Info(targets[anchor])->lo : bodyEnd;
-    walker.Note(div, page, true);
-    footnotes.push_back({page, i, div});
+    walker.Note(div, page);
+    const NodeInfo* info = Info(div);
+    const int32_t first = info != nullptr && info->lo != 0 ? info->lo : page;
+    footnotes.push_back({first, std::max(first, info != nullptr ? info->hi : page), i, div});
   }
   std::stable_sort(footnotes.begin(), footnotes.end(),
                    [](const Footnote& a, const Footnote& b) { return a.page < b.page; });
   int32_t endnotePage = bodyEnd;
   for (xmlNode* div : endnoteDivs) {
-    walker.Note(div, endnotePage, false);
+    walker.Note(div, endnotePage);
     endnotePage = walker.Current();
   }
   lastMarked = walker.LastMarked();
@@ -1079,12 +1081,12 @@ class Cutter {
     const auto [begin, end] = im_.flow.Range(first_, last_, 0);
     for (size_t i = begin; i < end; ++i) Node(im_.flow.nodes[i], parent, false);
 
-    const auto lower =
-        std::lower_bound(im_.footnotes.begin(), im_.footnotes.end(), first_,
-                         [](const Export::Footnote& f, int32_t page) { return f.page < page; });
+    // The footnotes whose text is on these pages: sorted by their first page, and few reach
+    // over more than one.
     std::vector<const Export::Footnote*> notes;
-    for (auto it = lower; it != im_.footnotes.end() && it->page <= last_; ++it)
-      notes.push_back(&*it);
+    for (auto it = im_.footnotes.begin(); it != im_.footnotes.end() && it->page <= last_; ++it) {
+      if (it->last >= first_) notes.push_back(&*it);
+    }
     std::sort(notes.begin(), notes.end(), [](const Export::Footnote* x, const Export::Footnote* y) {
       return x->order < y->order;
     });

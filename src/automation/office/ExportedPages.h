@@ -11,9 +11,10 @@
 //   marks of a page that begins at a row stand at the start of each of the row's cells; the
 //   marks of a row that the page boundary splits stand in each cell at the cell's first
 //   character on the new page.)
-// - A footnote (`<div id="sdfootnoteN">`) belongs to the page of its anchor in the text
+// - A footnote (`<div id="sdfootnoteN">`) begins on the page of its anchor in the text
 //   (`<a class="sdfootnoteanc" name="sdfootnoteNanc">`); endnotes (`<div id="sdendnoteN">`)
-//   go on from where the body's flow ends, and marks move them on like the body.
+//   go on from where the body's flow ends; marks in a note move it on like the body (a note
+//   that the layout continues on the next page, or puts on a later page as a whole).
 // - The header and footer that the export writes once (`<div title="header">`, `"footer"`)
 //   belong to no page.
 // - An element without text of its own (an empty paragraph, a bookmark's `<a name>`) belongs

@@ -248,6 +248,29 @@ void MarkPageStarts(PageLayout& layout, char32_t markBase) {
   }
 }
 
+void MarkNoteCuts(const std::vector<NoteCut>& cuts, char32_t markBase) {
+  // From the last to the first, so that a mark moves no cut still to come.
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    try {
+      auto paragraphs = Reference<css::container::XEnumerationAccess>(cut->note, UNO_QUERY_THROW)
+                            ->createEnumeration();
+      Reference<XTextRange> paragraph;
+      for (int32_t i = 0; i <= cut->paragraph && paragraphs->hasMoreElements(); ++i) {
+        paragraph.set(paragraphs->nextElement(), UNO_QUERY);
+      }
+      if (!paragraph.is()) continue;
+      auto at = Required(cut->note->createTextCursorByRange(paragraph->getStart()),
+                         "cursor in a footnote");
+      at->goRight(static_cast<sal_Int16>(std::min(cut->offset, 32767)), false);
+      InsertAt(Reference<XTextRange>(at, UNO_QUERY_THROW), Mark(cut->page, markBase), markBase);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const uno::Exception&) {
+    } catch (const CallFailure&) {
+    }
+  }
+}
+
 }  // namespace fv::office
 
 namespace fv::office {

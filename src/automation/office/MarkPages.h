@@ -42,6 +42,10 @@ char32_t FreeMarkAlphabet(const uno::Reference<css::text::XTextDocument>& docume
 // The document is never saved.
 void MarkPageStarts(PageLayout& layout, char32_t markBase);
 
+// Marks where footnotes go on to later pages (PageLayout::NoteCuts, found before any mark
+// changed the layout). A cut that cannot take its mark is left out.
+void MarkNoteCuts(const std::vector<NoteCut>& cuts, char32_t markBase);
+
 // Whether the document holds text other than white space on page `page` of `pageCount`:
 // between the page's mark and the next page's (`markBase` 0: an unmarked document, all of
 // whose text is one page). Across texts (from one cell into another) it is taken to hold some.

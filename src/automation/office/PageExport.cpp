@@ -191,7 +191,12 @@ void PageExport::Export(bool marked) {
   }
   const auto& document = layout_.Document();
   if (markBase_ == 0) markBase_ = FreeMarkAlphabet(document);
-  if (marked) MarkPageStarts(layout_, markBase_);
+  if (marked) {
+    // Where the notes go on is found on the layout before any mark changed it.
+    const std::vector<NoteCut> noteCuts = layout_.NoteCuts();
+    MarkPageStarts(layout_, markBase_);
+    MarkNoteCuts(noteCuts, markBase_);
+  }
   // After the marks: what changes the layout now moves no page. The labels' tokens are
   // taken out again when the export has been read; the paragraph is put in once.
   const ListLabelTokens labels(document, markBase_);

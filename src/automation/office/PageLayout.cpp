@@ -6,6 +6,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -287,6 +288,42 @@ int32_t PageLayout::OffsetOnPage(const Reference<XText>& cell,
     }
   }
   return high;
+}
+
+std::vector<NoteCut> PageLayout::NoteCuts() {
+  std::vector<NoteCut> cuts;
+  Reference<css::text::XFootnotesSupplier> supplier(document_, UNO_QUERY);
+  const auto notes = supplier.is() ? supplier->getFootnotes() : nullptr;
+  for (sal_Int32 n = 0; notes.is() && n < notes->getCount(); ++n) {
+    Reference<XText> note(notes->getByIndex(n), UNO_QUERY);
+    Reference<css::text::XTextContent> content(note, UNO_QUERY);
+    if (!note.is() || !content.is()) continue;
+    const auto anchor = content->getAnchor();
+    const int32_t anchorPage = anchor.is() ? PageOf(anchor->getStart()) : 0;
+    const int32_t last = PageOf(note->getEnd());
+    if (anchorPage <= 0 || last <= anchorPage) continue;  // the common case: all on one page
+    // Each later page the note reaches begins at the first of its characters laid out there.
+    std::vector<Reference<XTextRange>> paragraphs;
+    auto elements =
+        Reference<css::container::XEnumerationAccess>(note, UNO_QUERY_THROW)->createEnumeration();
+    while (elements.is() && elements->hasMoreElements()) {
+      Reference<XTextRange> paragraph(elements->nextElement(), UNO_QUERY);
+      if (paragraph.is()) paragraphs.push_back(paragraph);
+    }
+    size_t at = 0;
+    for (int32_t page = anchorPage + 1; page <= last; ++page) {
+      while (at < paragraphs.size() && PageOf(paragraphs[at]->getEnd()) < page) ++at;
+      if (at == paragraphs.size()) break;
+      NoteCut cut;
+      cut.note = note;
+      cut.paragraph = static_cast<int32_t>(at);
+      cut.page = page;
+      cut.offset =
+          PageOf(paragraphs[at]->getStart()) >= page ? 0 : OffsetOnPage(note, paragraphs[at], page);
+      cuts.push_back(cut);
+    }
+  }
+  return cuts;
 }
 
 int32_t PageLayout::PageOf(const Reference<XTextRange>& place) {

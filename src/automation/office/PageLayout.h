@@ -69,6 +69,15 @@ struct Boundary {
   std::vector<CellSplit> cells;  // splitRow: each cell of the row and of the rows it spans
 };
 
+// Where a footnote's text goes on to a page after its anchor's: paragraph `paragraph` of
+// the note (from 0), `offset` characters in.
+struct NoteCut {
+  uno::Reference<css::text::XText> note;
+  int32_t paragraph = 0;
+  int32_t offset = 0;
+  int32_t page = 0;
+};
+
 class PageLayout {
  public:
   PageLayout(uno::Reference<css::text::XTextDocument> document,
@@ -84,6 +93,10 @@ class PageLayout {
       const uno::Reference<css::text::XTextTable>& table, const std::string& name);
 
   const uno::Reference<css::text::XTextDocument>& Document() const { return document_; }
+
+  // The places where footnotes go on to a later page than their anchor's: a note that the
+  // layout continues on the next page, or puts on a later page as a whole.
+  std::vector<NoteCut> NoteCuts();
 
   // The width of the text area of page `page`'s page style, in 1/100 mm (0 when unknown).
   int32_t TextWidth(int32_t page);
