@@ -109,7 +109,7 @@ rtl::OUString ChapterNumberingName(const Reference<css::text::XTextDocument>& do
 class LabelMarker {
  public:
   LabelMarker(char32_t base, rtl::OUString chapterNumbering, std::vector<ListLabel>& labels,
-              std::vector<Reference<XTextRange>>& tokens)
+              TemporaryTokens& tokens)
       : base_(base),
         chapterNumbering_(std::move(chapterNumbering)),
         labels_(labels),
@@ -140,38 +140,27 @@ class LabelMarker {
       at->gotoRange(probe->getEnd(), false);
     }
     labels_.push_back(std::move(label));
-    tokens_.push_back(
-        InsertToken(text, Reference<XTextRange>(at, UNO_QUERY_THROW),
-                    ToOUString(EncodeLabel(static_cast<int32_t>(labels_.size()), base_))));
+    tokens_.Insert(text, Reference<XTextRange>(at, UNO_QUERY_THROW),
+                   ToOUString(EncodeLabel(static_cast<int32_t>(labels_.size()), base_)));
   }
 
   char32_t base_;
   rtl::OUString chapterNumbering_;
   std::vector<ListLabel>& labels_;
-  std::vector<Reference<XTextRange>>& tokens_;
+  TemporaryTokens& tokens_;
 };
 
 }  // namespace
 
 ListLabelTokens::ListLabelTokens(const Reference<css::text::XTextDocument>& document,
                                  char32_t markBase)
-    : document_(document) {
-  StopRecordingChanges(document);
-  const LockedControllers locked(document_);
+    : tokens_(document) {
+  const LockedControllers locked(document);
   LabelMarker marker(markBase, ChapterNumberingName(document), labels_, tokens_);
   ForEachParagraph(document,
                    [&](const Reference<XText>& text, const Reference<XTextRange>& paragraph) {
                      marker.Paragraph(text, paragraph);
                    });
-}
-
-ListLabelTokens::~ListLabelTokens() {
-  try {
-    const LockedControllers locked(document_);
-    for (auto token = tokens_.rbegin(); token != tokens_.rend(); ++token) (*token)->setString("");
-  } catch (const uno::Exception&) {
-    // An office that is gone takes the document with it.
-  }
 }
 
 }  // namespace fv::office

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "automation/office/MarkPages.h"
+
 #include "automation/office/ExportedPages.h"
 
 namespace fv::office {
@@ -23,16 +25,14 @@ namespace fv::office {
 class ListLabelTokens {
  public:
   ListLabelTokens(const css::uno::Reference<css::text::XTextDocument>& document, char32_t markBase);
-  ~ListLabelTokens();
   ListLabelTokens(const ListLabelTokens&) = delete;
   ListLabelTokens& operator=(const ListLabelTokens&) = delete;
 
   const std::vector<ListLabel>& Labels() const { return labels_; }
 
  private:
-  css::uno::Reference<css::text::XTextDocument> document_;
   std::vector<ListLabel> labels_;
-  std::vector<css::uno::Reference<css::text::XTextRange>> tokens_;
+  TemporaryTokens tokens_;
 };
 
 // The text of a bullet: its character, where a symbol font's character (in the private use

@@ -198,12 +198,27 @@ LockedControllers::~LockedControllers() {
   }
 }
 
-Reference<XTextRange> InsertToken(const Reference<XText>& text, const Reference<XTextRange>& at,
-                                  const rtl::OUString& token) {
+TemporaryTokens::TemporaryTokens(const Reference<css::text::XTextDocument>& document)
+    : document_(document) {}
+
+TemporaryTokens::~TemporaryTokens() {
+  if (tokens_.empty()) return;
+  try {
+    const LockedControllers locked(document_);
+    for (auto token = tokens_.rbegin(); token != tokens_.rend(); ++token) (*token)->setString("");
+  } catch (const uno::Exception&) {
+    // An office that is gone takes the document with it.
+  }
+}
+
+void TemporaryTokens::Insert(const Reference<XText>& text, const Reference<XTextRange>& at,
+                             const rtl::OUString& token) {
+  if (tokens_.empty()) StopRecordingChanges(document_);
   auto cursor = Required(text->createTextCursorByRange(at), "cursor for a token");
   text->insertString(Reference<XTextRange>(cursor, UNO_QUERY_THROW), token, false);
+  // The cursor stands after the token: spanning it, it is where to take it out again.
   cursor->goLeft(static_cast<sal_Int16>(token.getLength()), true);
-  return Reference<XTextRange>(cursor, UNO_QUERY_THROW);
+  tokens_.push_back(Reference<XTextRange>(cursor, UNO_QUERY_THROW));
 }
 
 void StopRecordingChanges(const Reference<css::text::XTextDocument>& document) {

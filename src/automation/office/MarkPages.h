@@ -5,6 +5,8 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 
+#include <vector>
+
 #include "automation/office/PageLayout.h"
 
 namespace fv::office {
@@ -21,11 +23,24 @@ class LockedControllers {
   uno::Reference<css::frame::XModel> model_;
 };
 
-// Inserts `token` at `at` (a collapsed place in `text`) and returns the range that spans it,
-// by which it can be taken out again.
-uno::Reference<css::text::XTextRange> InsertToken(const uno::Reference<css::text::XText>& text,
-                                                  const uno::Reference<css::text::XTextRange>& at,
-                                                  const rtl::OUString& token);
+// Tokens put into a document for its export, and taken out again, the last first, when this
+// goes: the document is then laid out as before. No view is repainted meanwhile, and the
+// insertions are not recorded as changes.
+class TemporaryTokens {
+ public:
+  explicit TemporaryTokens(const uno::Reference<css::text::XTextDocument>& document);
+  ~TemporaryTokens();
+  TemporaryTokens(const TemporaryTokens&) = delete;
+  TemporaryTokens& operator=(const TemporaryTokens&) = delete;
+
+  // Puts `token` at `at`, a place in `text`.
+  void Insert(const uno::Reference<css::text::XText>& text,
+              const uno::Reference<css::text::XTextRange>& at, const rtl::OUString& token);
+
+ private:
+  uno::Reference<css::text::XTextDocument> document_;
+  std::vector<uno::Reference<css::text::XTextRange>> tokens_;
+};
 
 // Stops recording changes, so that what is put into the document is no tracked insertion.
 void StopRecordingChanges(const uno::Reference<css::text::XTextDocument>& document);

@@ -198,7 +198,7 @@ bool HoldsDrawingTokens(const Reference<css::text::XTextDocument>& document) {
 }  // namespace
 
 DrawingTokens::DrawingTokens(const Reference<css::text::XTextDocument>& document)
-    : document_(document) {
+    : tokens_(document) {
   Reference<css::drawing::XDrawPageSupplier> drawing(document, UNO_QUERY);
   // Still the way to a text document's shapes, though marked as old.
 #pragma GCC diagnostic push
@@ -207,7 +207,6 @@ DrawingTokens::DrawingTokens(const Reference<css::text::XTextDocument>& document
                                                  UNO_QUERY);
 #pragma GCC diagnostic pop
   if (!shapes.is() || shapes->getCount() == 0 || HoldsDrawingTokens(document)) return;
-  StopRecordingChanges(document);
   const LockedControllers locked(document);
   for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
     Reference<css::lang::XServiceInfo> shape(shapes->getByIndex(i), UNO_QUERY);
@@ -235,19 +234,8 @@ DrawingTokens::DrawingTokens(const Reference<css::text::XTextDocument>& document
       cursor->gotoRange(probe->getEnd(), false);
     }
     texts_.push_back(ToUtf8(text));
-    tokens_.push_back(InsertToken(anchorText,
-                                  Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
-                                  rtl::OUString(static_cast<sal_Unicode>(token))));
-  }
-}
-
-DrawingTokens::~DrawingTokens() {
-  if (tokens_.empty()) return;
-  try {
-    const LockedControllers locked(document_);
-    for (auto token = tokens_.rbegin(); token != tokens_.rend(); ++token) (*token)->setString("");
-  } catch (const uno::Exception&) {
-    // An office that is gone takes the document with it.
+    tokens_.Insert(anchorText, Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
+                   rtl::OUString(static_cast<sal_Unicode>(token)));
   }
 }
 

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automation/office/MarkPages.h"
+
 namespace fv::office {
 
 // Every text frame, graphic and embedded object by its name: the text it holds or shows (a
@@ -28,16 +30,14 @@ std::unordered_map<std::string, std::string> ObjectTexts(
 class DrawingTokens {
  public:
   explicit DrawingTokens(const css::uno::Reference<css::text::XTextDocument>& document);
-  ~DrawingTokens();
   DrawingTokens(const DrawingTokens&) = delete;
   DrawingTokens& operator=(const DrawingTokens&) = delete;
 
   const std::vector<std::string>& Texts() const { return texts_; }
 
  private:
-  css::uno::Reference<css::text::XTextDocument> document_;
   std::vector<std::string> texts_;
-  std::vector<css::uno::Reference<css::text::XTextRange>> tokens_;
+  TemporaryTokens tokens_;
 };
 
 }  // namespace fv::office

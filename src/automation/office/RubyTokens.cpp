@@ -59,32 +59,20 @@ std::vector<Guided> GuidedRuns(const Reference<XTextRange>& paragraph) {
 }  // namespace
 
 RubyTokens::RubyTokens(const Reference<css::text::XTextDocument>& document, char32_t markBase)
-    : document_(document) {
-  StopRecordingChanges(document);
+    : tokens_(document) {
   const LockedControllers locked(document);
   const rtl::OUString end = ToOUString(EncodeRubyEnd(markBase));
-  ForEachParagraph(
-      document, [&](const Reference<XText>& text, const Reference<XTextRange>& paragraph) {
-        for (const Guided& run : GuidedRuns(paragraph)) {
-          if (!run.start.is() || !run.end.is()) continue;
-          texts_.push_back(ToUtf8(run.text));
-          // The end first: the start's place does not move then.
-          tokens_.push_back(InsertToken(text, run.end->getStart(), end));
-          tokens_.push_back(InsertToken(
-              text, run.start->getStart(),
-              ToOUString(EncodeRubyStart(static_cast<int32_t>(texts_.size()), markBase))));
-        }
-      });
-}
-
-RubyTokens::~RubyTokens() {
-  if (tokens_.empty()) return;
-  try {
-    const LockedControllers locked(document_);
-    for (auto token = tokens_.rbegin(); token != tokens_.rend(); ++token) (*token)->setString("");
-  } catch (const uno::Exception&) {
-    // An office that is gone takes the document with it.
-  }
+  ForEachParagraph(document, [&](const Reference<XText>& text,
+                                 const Reference<XTextRange>& paragraph) {
+    for (const Guided& run : GuidedRuns(paragraph)) {
+      if (!run.start.is() || !run.end.is()) continue;
+      texts_.push_back(ToUtf8(run.text));
+      // The end first: the start's place does not move then.
+      tokens_.Insert(text, run.end->getStart(), end);
+      tokens_.Insert(text, run.start->getStart(),
+                     ToOUString(EncodeRubyStart(static_cast<int32_t>(texts_.size()), markBase)));
+    }
+  });
 }
 
 }  // namespace fv::office

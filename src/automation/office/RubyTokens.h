@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "automation/office/MarkPages.h"
+
 namespace fv::office {
 
 // The guides' tokens, put into the document for as long as this lives (then taken out again,
@@ -18,16 +20,14 @@ namespace fv::office {
 class RubyTokens {
  public:
   RubyTokens(const css::uno::Reference<css::text::XTextDocument>& document, char32_t markBase);
-  ~RubyTokens();
   RubyTokens(const RubyTokens&) = delete;
   RubyTokens& operator=(const RubyTokens&) = delete;
 
   const std::vector<std::string>& Texts() const { return texts_; }
 
  private:
-  css::uno::Reference<css::text::XTextDocument> document_;
   std::vector<std::string> texts_;
-  std::vector<css::uno::Reference<css::text::XTextRange>> tokens_;
+  TemporaryTokens tokens_;
 };
 
 }  // namespace fv::office
