@@ -152,6 +152,25 @@ class LabelMarker {
 
 }  // namespace
 
+bool NumbersChapters(const Reference<css::text::XTextDocument>& document) {
+  Reference<css::text::XChapterNumberingSupplier> chapters(document, UNO_QUERY);
+  const Reference<XIndexAccess> levels =
+      chapters.is() ? Reference<XIndexAccess>(chapters->getChapterNumberingRules(), UNO_QUERY)
+                    : nullptr;
+  for (sal_Int32 level = 0; levels.is() && level < levels->getCount(); ++level) {
+    uno::Sequence<css::beans::PropertyValue> properties;
+    levels->getByIndex(level) >>= properties;
+    for (const auto& property : properties) {
+      sal_Int16 type = css::style::NumberingType::NUMBER_NONE;
+      if (property.Name == "NumberingType" && (property.Value >>= type) &&
+          type != css::style::NumberingType::NUMBER_NONE) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 ListLabelTokens::ListLabelTokens(const Reference<css::text::XTextDocument>& document,
                                  char32_t markBase)
     : tokens_(document) {

@@ -35,6 +35,10 @@ class ListLabelTokens {
   TemporaryTokens tokens_;
 };
 
+// Whether the document's chapter numbering numbers any level. (Whether it holds lists is
+// told faster by its export, which writes them as <ol> and <ul>, than by its paragraphs.)
+bool NumbersChapters(const css::uno::Reference<css::text::XTextDocument>& document);
+
 // The text of a bullet: its character, where a symbol font's character (in the private use
 // area) becomes the Unicode character it shows.
 std::string BulletText(char32_t bullet, const std::string& fontName);

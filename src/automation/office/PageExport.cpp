@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "automation/office/CallFailure.h"
@@ -199,9 +200,12 @@ void PageExport::Export(bool marked) {
   }
   // After the marks: what changes the layout now moves no page. The labels' tokens are
   // taken out again when the export has been read; the paragraph is put in once.
-  const ListLabelTokens labels(document, markBase_);
   const DrawingTokens drawings(document);
   const RubyTokens rubies(document, markBase_);
+  // Walking every paragraph for list labels costs tens of microseconds each: it is done where
+  // the document numbers its chapters, or where its export shows lists.
+  std::optional<ListLabelTokens> labels;
+  if (NumbersChapters(document)) labels.emplace(document, markBase_);
   if (!leadingTableKept_) leadingTableKept_ = KeepLeadingTableWhole(document);
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
@@ -221,9 +225,17 @@ void PageExport::Export(bool marked) {
   Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
   storable->storeToURL(url, arguments);
   std::string html = ReadWhole(file);
+  bool again = false;
+  if (!labels && html.find("<li") != std::string::npos) {
+    labels.emplace(document, markBase_);
+    again = true;
+  }
   // Hidden text is rare: the paragraphs are looked at only when the export hides something.
   if (html.find("display: none") != std::string::npos &&
       ShowVisibleParagraphs(document->getText())) {
+    again = true;
+  }
+  if (again) {
     storable->storeToURL(url, arguments);
     html = ReadWhole(file);
   }
@@ -231,7 +243,7 @@ void PageExport::Export(bool marked) {
   fs::remove(file, ec);
   try {
     AddedTexts added;
-    added.labels = labels.Labels();
+    if (labels) added.labels = labels->Labels();
     added.drawingTexts = drawings.Texts();
     added.rubies = rubies.Texts();
     // Objects drawn as pictures are rare; their texts are looked for only when there are

@@ -3,8 +3,11 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <rtl/ustrbuf.hxx>
 
 #include <optional>
+#include <utility>
 
 #include "automation/office/DocumentParagraphs.h"
 #include "automation/office/MarkPages.h"
@@ -56,10 +59,33 @@ std::vector<Guided> GuidedRuns(const Reference<XTextRange>& paragraph) {
   return runs;
 }
 
+// Whether the document holds East Asian text (kana, ideographs, hangul), which phonetic
+// guides go over. Walking the runs of every paragraph for guides costs tens of microseconds a
+// paragraph, for nothing in a document without such text.
+bool HoldsEastAsianText(const Reference<css::text::XTextDocument>& document) {
+  Reference<css::util::XSearchable> searchable(document, uno::UNO_QUERY_THROW);
+  auto descriptor = searchable->createSearchDescriptor();
+  Reference<XPropertySet>(descriptor, uno::UNO_QUERY_THROW)
+      ->setPropertyValue("SearchRegularExpression", uno::Any(true));
+  // Kana, CJK ideographs (with their extension A and compatibility forms), hangul.
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x3040, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}};
+  rtl::OUStringBuffer pattern("[");
+  for (const auto& [first, last] : kRanges) {
+    pattern.appendUtf32(first);
+    pattern.append("-");
+    pattern.appendUtf32(last);
+  }
+  pattern.append("]");
+  descriptor->setSearchString(pattern.makeStringAndClear());
+  return searchable->findFirst(descriptor).is();
+}
+
 }  // namespace
 
 RubyTokens::RubyTokens(const Reference<css::text::XTextDocument>& document, char32_t markBase)
     : tokens_(document) {
+  if (!HoldsEastAsianText(document)) return;
   const LockedControllers locked(document);
   const rtl::OUString end = ToOUString(EncodeRubyEnd(markBase));
   ForEachParagraph(document, [&](const Reference<XText>& text,
