@@ -5,7 +5,6 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
@@ -16,9 +15,7 @@
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
-#include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <osl/file.hxx>
 #include <stdlib.h>
@@ -128,16 +125,15 @@ bool HoldsPictures(const Reference<css::text::XTextDocument>& document) {
 
 // The office's HTML export loses a table that begins the document when the table's first
 // cell begins with a table of its own: it writes the outer table's cells as loose paragraphs.
-// An empty paragraph before it (a line at the document's start) keeps it a table. Whether
-// the document has its table kept so now.
-bool KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) {
+// An empty paragraph before it (a line at the document's start) keeps it a table.
+void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) {
   const Reference<css::text::XText> body = document->getText();
   const Reference<css::text::XTextTable> table = LeadingTable(body);
-  if (!table.is()) return true;
+  if (!table.is()) return;
   const auto cells = table->getCellNames();
-  if (!cells.hasElements()) return true;
+  if (!cells.hasElements()) return;
   const Reference<css::text::XText> first(table->getCellByName(cells[0]), UNO_QUERY);
-  if (!first.is() || !LeadingTable(first).is()) return true;
+  if (!first.is() || !LeadingTable(first).is()) return;
   Reference<css::text::XTextContent> paragraph(
       Reference<css::lang::XMultiServiceFactory>(document, UNO_QUERY_THROW)
           ->createInstance("com.sun.star.text.Paragraph"),
@@ -149,7 +145,6 @@ bool KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) 
       ->insertTextContentBefore(paragraph,
                                 Reference<css::text::XTextContent>(table, UNO_QUERY_THROW));
 #pragma GCC diagnostic pop
-  return true;
 }
 
 int32_t Pixels(int32_t hundredthsOfMillimetre) {
@@ -198,15 +193,18 @@ void PageExport::Export(bool marked) {
     MarkPageStarts(layout_, markBase_);
     MarkNoteCuts(noteCuts, markBase_);
   }
-  // After the marks: what changes the layout now moves no page. The labels' tokens are
-  // taken out again when the export has been read; the paragraph is put in once.
+  // After the marks: what changes the layout now moves no page. The tokens are taken out
+  // again when the export has been read; the paragraph before a leading table stays.
   const DrawingTokens drawings(document);
   const RubyTokens rubies(document, markBase_);
   // Walking every paragraph for list labels costs tens of microseconds each: it is done where
   // the document numbers its chapters, or where its export shows lists.
   std::optional<ListLabelTokens> labels;
   if (NumbersChapters(document)) labels.emplace(document, markBase_);
-  if (!leadingTableKept_) leadingTableKept_ = KeepLeadingTableWhole(document);
+  if (!leadingTableKept_) {
+    KeepLeadingTableWhole(document);
+    leadingTableKept_ = true;
+  }
   const std::string file = folder_ + "/" + kExportName + ".html";
   // A document without pictures is exported as one whose pictures are left out: the office
   // then spares the count of the document's words that its first save makes otherwise, a
