@@ -10,6 +10,8 @@ packages=(
   build-essential cmake g++ clang-format binutils pkg-config libgtest-dev nlohmann-json3-dev
   # the office server reads the office's HTML with it
   libxml2-dev
+  # folivex-convert keeps the SHA-256 of every file it writes in its record
+  libssl-dev
   # the progress window
   libx11-dev libxft-dev libfontconfig-dev fonts-wqy-zenhei
   # the word processor: the full Writer (not the -nogui core) and its SDK

@@ -2,6 +2,7 @@
 // status, its batches and their workers, against the scripted word processor.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -122,6 +123,8 @@ TEST_F(CommandTest, UsageErrorsExitTwoBeforeConvertingAnything) {
       // Both would write out/000001.htm: the second would overwrite the first.
       {{"-o", "out", "a.doc", "sub/a.doc"}, "would write the same files"},
       {{"-o", "out/%n", "a.doc", "sub/a.doc"}, "would write the same files"},
+      {{"--verify"}, "no folder to check"},
+      {{"--verify", "-o", "x", "out"}, "'--output' does not go with it"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -148,10 +151,11 @@ TEST_F(CommandTest, PrintsEveryFileAsWrittenThenASummary) {
   const auto result = Convert({"-o", "out", "report.doc"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const std::string out = fs::canonical(temp_.Path()).string() + "/out/";
-  EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{out + "000001.htm", out + "000002.htm", out + "000003.htm"}));
+  // The run's record comes last, once every page is written.
+  EXPECT_EQ(result.OutLines(), (std::vector<std::string>{out + "000001.htm", out + "000002.htm",
+                                                         out + "000003.htm", out + "index.json"}));
   EXPECT_EQ(ListFiles(temp_ / "out"),
-            (std::vector<std::string>{"000001.htm", "000002.htm", "000003.htm"}));
+            (std::vector<std::string>{"000001.htm", "000002.htm", "000003.htm", "index.json"}));
   EXPECT_NE(ReadFile(out + "000002.htm").find("second page"), std::string::npos);
   ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
   EXPECT_EQ(result.ErrLines()[0].rfind("report.doc: 3 files, pages 1-3, ", 0), 0u) << result.err;
@@ -159,15 +163,15 @@ TEST_F(CommandTest, PrintsEveryFileAsWrittenThenASummary) {
   const auto quiet = Convert({"-q", "-o", "quiet", "report.doc"});
   EXPECT_EQ(quiet.exitStatus, 0);
   EXPECT_EQ(quiet.out + quiet.err, "");
-  EXPECT_EQ(ListFiles(temp_ / "quiet").size(), 3u);
+  EXPECT_EQ(ListFiles(temp_ / "quiet").size(), 4u);
 
   const auto verbose = Convert({"-v", "-o", "verbose", "--whole", "report.doc"});
   EXPECT_EQ(verbose.exitStatus, 0);
-  EXPECT_EQ(verbose.OutLines().size(), 1u) << verbose.out;
+  EXPECT_EQ(verbose.OutLines().size(), 2u) << verbose.out;
   EXPECT_NE(verbose.err.find("report.doc: WM_CONVERT_NOTIFY 1\n"), std::string::npos)
       << verbose.err;
   EXPECT_NE(verbose.err.find("1 file (the whole document)"), std::string::npos) << verbose.err;
-  EXPECT_EQ(ListFiles(temp_ / "verbose"), std::vector<std::string>{"000001.htm"});
+  EXPECT_EQ(ListFiles(temp_ / "verbose"), (std::vector<std::string>{"000001.htm", "index.json"}));
 }
 
 TEST_F(CommandTest, JsonObjectsMatchTheMessagesAndTheFiles) {
@@ -178,7 +182,7 @@ TEST_F(CommandTest, JsonObjectsMatchTheMessagesAndTheFiles) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const auto objects = JsonLines(result);
-  ASSERT_EQ(objects.size(), 4u) << result.out;
+  ASSERT_EQ(objects.size(), 5u) << result.out;
   const std::string folder = fs::canonical(temp_.Path()).string() + "/out";
   const std::string pages[] = {"two", "three"};
   for (int i = 0; i < 2; ++i) {
@@ -196,14 +200,21 @@ TEST_F(CommandTest, JsonObjectsMatchTheMessagesAndTheFiles) {
   }
   EXPECT_EQ(objects[2]["message"], "WM_CONVERT_NOTIFY");
   EXPECT_EQ(objects[2]["code"], 1);
-  const json& input = objects[3];
+  EXPECT_EQ(objects[3], json({{"type", "file"},
+                              {"index", 0},
+                              {"input", "report.doc"},
+                              {"kind", "index"},
+                              {"path", folder + "/pindex.json"}}));
+  const json& input = objects[4];
   EXPECT_EQ(input["type"], "input");
   EXPECT_EQ(input["outcome"], "converted");
   EXPECT_EQ(input["result"], 1);
   EXPECT_EQ(input["range"], json({{"PerPage", 1}, {"FromPage", 2}, {"ToPage", 3}}));
   EXPECT_EQ(input["files"], json({objects[0]["path"], objects[1]["path"]}));
   EXPECT_EQ(input["pages"], json({2, 3}));
-  EXPECT_EQ(ListFiles(folder), (std::vector<std::string>{"p000011.htm", "p000012.htm"}));
+  EXPECT_EQ(input["record"], folder + "/pindex.json");
+  EXPECT_EQ(ListFiles(folder),
+            (std::vector<std::string>{"p000011.htm", "p000012.htm", "pindex.json"}));
 }
 
 TEST_F(CommandTest, JsonReportsAFailureWithItsCodeAndMeaning) {
@@ -211,7 +222,7 @@ TEST_F(CommandTest, JsonReportsAFailureWithItsCodeAndMeaning) {
   const auto result = Convert({"--json", "-o", "out", "--pages", "5-9", "short.doc"});
   EXPECT_EQ(result.exitStatus, 1);
   const auto objects = JsonLines(result);
-  ASSERT_EQ(objects.size(), 3u) << result.out;
+  ASSERT_EQ(objects.size(), 4u) << result.out;
   EXPECT_EQ(objects[0]["message"], "WM_CONVERT_ERROR");
   EXPECT_EQ(objects[0]["number"], 2026);
   EXPECT_EQ(objects[0]["code"], 104);
@@ -219,12 +230,13 @@ TEST_F(CommandTest, JsonReportsAFailureWithItsCodeAndMeaning) {
   EXPECT_NE(objects[0]["advice"].get<std::string>().find("--pages"), std::string::npos);
   EXPECT_EQ(objects[1]["message"], "WM_CONVERT_NOTIFY");
   EXPECT_EQ(objects[1]["code"], -1);
-  EXPECT_EQ(objects[2]["outcome"], "failed");
-  EXPECT_EQ(objects[2]["result"], 0);
-  EXPECT_EQ(objects[2]["errors"], json({104}));
-  // The record as the library left it: the lower bound beyond the end, not cut.
-  EXPECT_EQ(objects[2]["range"], json({{"PerPage", 1}, {"FromPage", 5}, {"ToPage", 9}}));
-  EXPECT_EQ(ListFiles(temp_ / "out"), std::vector<std::string>{});
+  EXPECT_EQ(objects[2]["type"], "file");
+  EXPECT_EQ(objects[3]["outcome"], "failed");
+  EXPECT_EQ(objects[3]["result"], 0);
+  EXPECT_EQ(objects[3]["errors"], json({104}));
+  // The range record as the library left it: the lower bound beyond the end, not cut.
+  EXPECT_EQ(objects[3]["range"], json({{"PerPage", 1}, {"FromPage", 5}, {"ToPage", 9}}));
+  EXPECT_EQ(ListFiles(temp_ / "out"), std::vector<std::string>{"index.json"});
 }
 
 TEST_F(CommandTest, EveryErrorCodeIsExplainedWithWhatToDo) {
@@ -243,7 +255,7 @@ TEST_F(CommandTest, EveryErrorCodeIsExplainedWithWhatToDo) {
   };
   for (const Case& c : cases) {
     RegisterScripted(c.registration);
-    const auto result = Convert({"-o", "out", "report.doc"});
+    const auto result = Convert({"-q", "-o", "out", "report.doc"});
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_EQ(result.out, "");
     for (const auto& code : c.codes) {
@@ -268,17 +280,19 @@ TEST_F(CommandTest, MissingAndPdfInputsAreReportedByName) {
   EXPECT_NE(result.err.find("folivex-convert: folder.doc: a folder, not a file"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("scan.pdf: a PDF file"), std::string::npos) << result.err;
-  EXPECT_EQ(result.OutLines().size(), 2u) << result.out;  // report.doc's pages only
-  EXPECT_EQ(ListFiles(temp_ / "out/scan"), std::vector<std::string>{});
+  // report.doc's pages and record, scan.pdf's record; no folder for what could not be read
+  EXPECT_EQ(result.OutLines().size(), 4u) << result.out;
+  EXPECT_EQ(ListFiles(temp_ / "out/scan"), std::vector<std::string>{"index.json"});
+  EXPECT_FALSE(fs::exists(temp_ / "out/missing"));
 
   // A PDF alone converts as far as the library goes: accepted, nothing written, status 0.
   const auto pdf = Convert({"--json", "-o", "pdf", "scan.pdf"});
   EXPECT_EQ(pdf.exitStatus, 0);
   const auto objects = JsonLines(pdf);
-  ASSERT_EQ(objects.size(), 1u);
-  EXPECT_EQ(objects[0]["outcome"], "skipped");
-  EXPECT_EQ(objects[0]["result"], 1);
-  EXPECT_EQ(objects[0]["files"], json::array());
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]["outcome"], "skipped");
+  EXPECT_EQ(objects[1]["result"], 1);
+  EXPECT_EQ(objects[1]["files"], json::array());
 }
 
 // A name that is no UTF-8 (a file named in another encoding) still gives valid JSON, with a
@@ -337,10 +351,11 @@ TEST_F(CommandTest, EveryInputButAPdfConvertsWhateverItsNameAndWhateverCameBefor
               c.pdf ? "a PDF file, which the library accepts and does not convert" : "");
     const std::string folder = temp_ / ("out/" + c.name);
     if (c.pdf) {
-      EXPECT_EQ(ListFiles(folder), std::vector<std::string>{});
+      EXPECT_EQ(ListFiles(folder), std::vector<std::string>{"index.json"});
       continue;
     }
-    ASSERT_EQ(ListFiles(folder), (std::vector<std::string>{"000001.htm", "000002.htm"}));
+    ASSERT_EQ(ListFiles(folder),
+              (std::vector<std::string>{"000001.htm", "000002.htm", "index.json"}));
     EXPECT_NE(ReadFile(folder + "/000002.htm").find(c.input + " page two"), std::string::npos);
   }
   EXPECT_EQ(RunFolders(), std::vector<std::string>{});
@@ -383,7 +398,8 @@ TEST_F(CommandTest, TwoJobsReportInInputOrderAndWriteWhatOneJobWrites) {
   const std::regex seconds("[0-9]+\\.[0-9]+ s");
   EXPECT_EQ(std::regex_replace(two.err, seconds, "T"), std::regex_replace(one.err, seconds, "T"));
   EXPECT_EQ(Tree(temp_ / "two"), Tree(temp_ / "one"));
-  EXPECT_EQ(Tree(temp_ / "one").size(), 20u);  // 1+2+3+4+1+2+3+4 pages
+  // 1+2+3+4+1+2+3+4 pages, and a record for each input but the missing one
+  EXPECT_EQ(Tree(temp_ / "one").size(), 29u);
 
   const auto jsonOne = run("1", "json-one", true), jsonTwo = run("3", "json-two", true);
   auto normalised = [](const CommandResult& result, const std::string& folder) {
@@ -426,10 +442,12 @@ TEST_F(FaultyHostTest, AWorkerThatDiesFailsItsInputAndTheBatchGoesOn) {
   EXPECT_NE(result.err.find("crash.doc: failed: the worker converting it ended by signal 9"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(ListFiles(temp_ / "out/first"), std::vector<std::string>{"000001.htm"});
-  EXPECT_EQ(ListFiles(temp_ / "out/last"), std::vector<std::string>{"000001.htm"});
-  ASSERT_EQ(result.OutLines().size(), 2u) << result.out;
-  EXPECT_NE(result.OutLines()[1].find("/out/last/"), std::string::npos);
+  for (const char* folder : {"out/first", "out/last"}) {
+    EXPECT_EQ(ListFiles(temp_ / folder), (std::vector<std::string>{"000001.htm", "index.json"}));
+  }
+  EXPECT_EQ(ListFiles(temp_ / "out/crash"), std::vector<std::string>{"index.json"});
+  ASSERT_EQ(result.OutLines().size(), 5u) << result.out;
+  EXPECT_NE(result.OutLines()[3].find("/out/last/"), std::string::npos);
 }
 
 TEST_F(FaultyHostTest, AnInputThatTakesTooLongIsStoppedAndTheBatchGoesOn) {
@@ -441,7 +459,7 @@ TEST_F(FaultyHostTest, AnInputThatTakesTooLongIsStoppedAndTheBatchGoesOn) {
   EXPECT_NE(result.err.find("hang.doc: failed: took longer than 1 s (--timeout)"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(ListFiles(temp_ / "out/next"), std::vector<std::string>{"000001.htm"});
+  EXPECT_EQ(ListFiles(temp_ / "out/next"), (std::vector<std::string>{"000001.htm", "index.json"}));
 }
 
 // Whatever the library tells, an input it did not convert fails the run; only a PDF, which it
@@ -593,19 +611,30 @@ TEST_F(FaultyHostTest, ASecondRunIntoTheSameFilesWaitsForTheFirst) {
   // The page is the second run's: it was written after the first run's.
   EXPECT_NE(ReadFile(temp_ / "out/000001.htm").find("second.doc"), std::string::npos);
   // The lock files are gone with the runs.
-  EXPECT_EQ(ListFiles(temp_ / "out"), (std::vector<std::string>{"000001.htm", "b000001.htm"}));
+  EXPECT_EQ(ListFiles(temp_ / "out"),
+            (std::vector<std::string>{"000001.htm", "b000001.htm", "bindex.json", "index.json"}));
 }
 
 // A run that is killed leaves its lock file behind; the kernel has let go of the lock, and
 // the next run uses the file again instead of waiting for a run that is gone.
 TEST_F(FaultyHostTest, ALockLeftByAKilledRunHoldsNothingUp) {
-  temp_.Write("crash.doc", "page kill");
+  const std::string hold = temp_ / "hold";
+  temp_.Write("held.doc", "page hold:" + hold + " finished");
   temp_.Write("report.doc", "page finished");
-  EXPECT_EQ(ConvertWithFake({"-o", "out", "crash.doc"}).exitStatus, 1);
-  EXPECT_EQ(ListFiles(temp_ / "out").size(), 2u);  // its page and its lock file
+  CommandResult killed;
+  std::thread run([&] { killed = ConvertWithFake({"-o", "out", "held.doc"}); });
+  std::string pid;
+  EXPECT_TRUE(WaitFor([&] {
+    pid = fs::exists(hold) ? ReadFile(hold) : "";
+    return !pid.empty();
+  }));
+  kill(std::stoi(pid), SIGKILL);  // its worker goes with it
+  run.join();
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(ListFiles(temp_ / "out").size(), 2u);  // its page and its lock file, no record
   const auto result = ConvertWithFake({"--no-wait", "-o", "out", "report.doc"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(ListFiles(temp_ / "out"), std::vector<std::string>{"000001.htm"});
+  EXPECT_EQ(ListFiles(temp_ / "out"), (std::vector<std::string>{"000001.htm", "index.json"}));
 }
 
 // A link planted at the lock file's name is not written through: the input fails, and what
@@ -661,6 +690,159 @@ TEST_F(FaultyHostTest, OtherInputsGoThroughAPrivateLinkThatGoesWithThem) {
   EXPECT_TRUE(fs::equivalent(handedReport, report, failed)) << handedReport;
   EXPECT_FALSE(fs::exists(fs::symlink_status(handed))) << handed;
   EXPECT_EQ(RunFolders(), std::vector<std::string>{});
+}
+
+// The SHA-256 of a file as coreutils computes it.
+std::string Sha256(const fs::path& path) {
+  const auto result = RunCommand({"/usr/bin/sha256sum", "--", path.string()});
+  return result.out.substr(0, result.out.find(' '));
+}
+
+json ReadJson(const fs::path& path) {
+  return json::parse(ReadFile(path.string()));
+}
+
+// Every run leaves in each input's folder, last, the record of what it wrote there: the
+// source, the outcome and why, and every file with its size and SHA-256, a page's pictures
+// too. A folder that a stopped or dead worker leaves gets one from the command.
+TEST_F(FaultyHostTest, EveryRunLeavesARecordOfItsOutcomeAndItsFiles) {
+  struct Case {
+    const char* script;
+    const char* outcome;
+    json cause, result, codes;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"page picture page finished",
+       "converted",
+       nullptr,
+       1,
+       json::array(),
+       {"000001.htm", "000002.htm", "000002_html_1.png"}},
+      // The word processor failed on the document: it would fail anywhere.
+      {"page error:106 page finished",
+       "failed",
+       "document",
+       1,
+       {106},
+       {"000001.htm", "000002.htm"}},
+      {"error:103", "failed", "document", 1, {103}, {}},
+      // No word processor here: another machine may do better.
+      {"error:100 error:101 return:0", "failed", "run", 0, {100, 101}, {}},
+      {"page kill", "failed", "run", nullptr, json::array(), {"000001.htm"}},
+      {"page hang", "failed", "run", nullptr, json::array(), {"000001.htm"}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string name = "case" + std::to_string(++run);
+    const std::string source = temp_.Write(name + ".doc", c.script);
+    // A picture of an earlier run that no page of this one shows is not this run's.
+    temp_.Write(name + "/000002_html_0.png", "stale");
+    const auto result = ConvertWithFake({"--timeout", "1", "-o", name, name + ".doc"});
+    EXPECT_EQ(result.exitStatus, std::string(c.outcome) == "converted" ? 0 : 1) << result.err;
+    const fs::path folder = temp_ / name;
+    ASSERT_TRUE(fs::exists(folder / "index.json")) << result.err;
+    const json record = ReadJson(folder / "index.json");
+    EXPECT_EQ(record["format"], "folivex-index");
+    EXPECT_EQ(record["source"], json({{"name", name + ".doc"},
+                                      {"size", fs::file_size(source)},
+                                      {"sha256", Sha256(source)}}));
+    EXPECT_EQ(record["outcome"], c.outcome);
+    EXPECT_EQ(record["cause"], c.cause);
+    EXPECT_EQ(record["result"], c.result);
+    EXPECT_EQ(record["exit_status"], result.exitStatus);
+    json codes = json::array();
+    for (const json& failure : record["failures"]) {
+      if (!failure["code"].is_null()) codes.push_back(failure["code"]);
+      EXPECT_FALSE(failure["reason"].get<std::string>().empty()) << failure;
+    }
+    EXPECT_EQ(codes, c.codes);
+    std::vector<std::string> names;
+    for (const json& file : record["files"]) {
+      names.push_back(file["name"]);
+      EXPECT_EQ(file["size"], fs::file_size(folder / names.back())) << file;
+      EXPECT_EQ(file["sha256"], Sha256(folder / names.back())) << file;
+    }
+    EXPECT_EQ(names, c.files);
+    EXPECT_EQ(ConvertWithFake({"--verify", name + "=" + name + ".doc"}).exitStatus, 0);
+  }
+}
+
+// --verify passes a folder only when every file its record lists is there, whole, and (when
+// one is named beside it) the record is of that source.
+TEST_F(FaultyHostTest, VerifyFailsAFolderWithoutEveryFileWholeOrWithoutItsRecord) {
+  temp_.Write("report.doc", "page picture page finished");
+  temp_.Write("other.doc", "page finished");
+  ASSERT_EQ(ConvertWithFake({"-q", "-o", "good/%n", "report.doc", "other.doc"}).exitStatus, 0);
+  const fs::path good = temp_ / "good/report";  // NOLINT
+  struct Case {
+    const char* damage;
+    std::function<void(const fs::path&)> apply;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"none", [](const fs::path&) {}, "complete, 3 files, converted"},
+      {"a page removed", [](const fs::path& f) { fs::remove(f / "000001.htm"); },
+       "000001.htm is missing"},
+      {"a picture removed", [](const fs::path& f) { fs::remove(f / "000002_html_1.png"); },
+       "000002_html_1.png is missing"},
+      {"a page cut short", [](const fs::path& f) { fs::resize_file(f / "000002.htm", 3); },
+       "000002.htm has 3 bytes, the record says "},
+      {"a page changed, not its size",
+       [](const fs::path& f) {
+         std::string text = ReadFile((f / "000001.htm").string());
+         text[0] ^= 1;
+         std::ofstream(f / "000001.htm", std::ios::binary) << text;
+       },
+       "000001.htm differs from the record (SHA-256)"},
+      {"a page replaced by a link to a copy",
+       [](const fs::path& f) {
+         fs::copy_file(f / "000001.htm", f.parent_path() / "copy.htm");
+         fs::remove(f / "000001.htm");
+         fs::create_symlink(f.parent_path() / "copy.htm", f / "000001.htm");
+       },
+       "000001.htm cannot be read: a link, not a file"},
+      {"the record removed", [](const fs::path& f) { fs::remove(f / "index.json"); },
+       "no record of a run"},
+      {"the record cut short", [](const fs::path& f) { fs::resize_file(f / "index.json", 40); },
+       "the record index.json is damaged"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    const fs::path folder = fs::path(temp_ / ("case" + std::to_string(++run))) / "report";
+    fs::create_directories(folder);
+    fs::copy(good, folder);
+    c.apply(folder);
+    const auto result = ConvertWithFake({"--verify", folder.string()});
+    EXPECT_EQ(result.exitStatus, std::string(c.damage) == "none" ? 0 : 1);
+    EXPECT_NE((result.out + result.err).find(folder.string() + ": "), std::string::npos);
+    EXPECT_NE((result.out + result.err).find(c.says), std::string::npos)
+        << result.out << result.err;
+  }
+
+  // The source beside the folder, and several folders at once: one line for each.
+  EXPECT_EQ(ConvertWithFake({"--verify", "good/report=report.doc"}).exitStatus, 0);
+  const auto other = ConvertWithFake({"--verify", "good/other", "good/report=other.doc", "none"});
+  EXPECT_EQ(other.exitStatus, 1);
+  EXPECT_EQ(other.OutLines(), std::vector<std::string>{"good/other: complete, 1 file, converted"});
+  EXPECT_EQ(other.ErrLines(),
+            (std::vector<std::string>{
+                "good/report: incomplete: the record is of another source (report.doc), not "
+                "other.doc",
+                "none: incomplete: no such folder"}));
+
+  const auto objects = JsonLines(ConvertWithFake({"--verify", "--json", "good/report", "none"}));
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]["complete"], true);
+  EXPECT_EQ(objects[0]["record"], fs::canonical(good / "index.json").string());
+  EXPECT_EQ(objects[0]["outcome"], "converted");
+  EXPECT_EQ(objects[0]["source"]["sha256"], Sha256(temp_ / "report.doc"));
+  EXPECT_EQ(objects[0]["files"], 3);
+  EXPECT_EQ(objects[1]["complete"], false);
+  EXPECT_EQ(objects[1]["record"], nullptr);
+  EXPECT_EQ(objects[1]["problems"], json({"no such folder"}));
 }
 
 }  // namespace

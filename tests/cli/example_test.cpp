@@ -114,8 +114,8 @@ TEST_F(ExampleHostTest, BuildsAndConvertsAgainstAnInstalledCopy) {
   EXPECT_EQ(converted.exitStatus, 0) << converted.err;
   EXPECT_NE(converted.err.find("the library: " + libdir + "/libfolivex.so.0"), std::string::npos)
       << converted.err;
-  EXPECT_EQ(converted.OutLines().size(), 3u) << converted.out;
-  EXPECT_EQ(ListFiles(temp_ / "cli-out").size(), 3u);
+  EXPECT_EQ(converted.OutLines().size(), 4u) << converted.out;  // three pages and the record
+  EXPECT_EQ(ListFiles(temp_ / "cli-out").size(), 4u);
 }
 
 }  // namespace

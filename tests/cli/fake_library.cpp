@@ -6,6 +6,8 @@
 //   page       write the next page's file (prefix, start number and range as set) and
 //              announce it
 //   lost       announce the next page's file without writing it
+//   picture    write a picture for the next page, named as the export names its pictures
+//              ("000001_html_1.png"), which that page shows
 //   finished   WM_CONVERT_NOTIFY 1;  nothing: WM_CONVERT_NOTIFY -1
 //   error:N    WM_CONVERT_ERROR N
 //   return:N   FV_LoadFile returns N (without one it returns 1)
@@ -75,13 +77,22 @@ FAKE_EXPORT int FV_LoadFile(const char* fileName, TConvertRange* range) {
   const int lowest = range ? std::min(range->FromPage, range->ToPage) : 0;
   int page = std::max(lowest, 1);
   int result = 1;
+  int pictures = 0;
+  std::string shown;  // the pictures the next page shows
   std::string step;
   while (source >> step) {
     const std::string argument = step.substr(step.find(':') + 1);
     if (step == "page" || step == "lost") {
       const std::string path = PagePath(page++);
-      if (step == "page") std::ofstream(path) << fileName;
+      if (step == "page") std::ofstream(path) << fileName << shown;
+      shown.clear();
       SendMessageA(g_window, WM_CONVERT_NOTIFY, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    } else if (step == "picture") {
+      const std::string next = PagePath(page);
+      const std::string name = std::filesystem::path(next).stem().string() + "_html_" +
+                               std::to_string(++pictures) + ".png";
+      std::ofstream(g_folder + "/" + name) << "picture " << pictures;
+      shown += " <img src=\"" + name + "\">";
     } else if (step == "finished") {
       SendMessageA(g_window, WM_CONVERT_NOTIFY, 1, 1);
     } else if (step == "nothing") {

@@ -95,7 +95,10 @@ TEST_F(OfficeCommandTest, ReadmeCommandConvertsTheSamplePerPage) {
   const std::string folder = fs::canonical(temp_.Path()).string() + "/out";
   EXPECT_EQ(result.OutLines(),
             (std::vector<std::string>{folder + "/000001.htm", folder + "/000002.htm",
-                                      folder + "/000003.htm"}));
+                                      folder + "/000003.htm", folder + "/index.json"}));
+  // What came out is what the record says, and the record is of the sample.
+  const auto verified = RunCommand({FOLIVEX_CONVERT_PATH, "--verify", folder + "=" + kSample});
+  EXPECT_EQ(verified.exitStatus, 0) << verified.err;
   // Each page's file holds that page's heading and none of the next page's (the office wraps
   // the lines of the HTML it writes).
   const char* headings[] = {"Folivex sample document", "Page two: a table", "Page three: a list"};
@@ -159,9 +162,9 @@ std::vector<pid_t> WaitForNoProcessWith(const std::string& text) {
 TEST_F(OfficeCommandTest, ABatchRunsOneOfficePerJobAndEndsIt) {
   const auto result = Convert(Batch(3, {"-v", "-j", "2", "-o", "out/%n"}));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.OutLines().size(), 9u) << result.out;
+  EXPECT_EQ(result.OutLines().size(), 12u) << result.out;  // three pages and a record each
   for (const char* name : {"1", "2", "3"}) {
-    EXPECT_EQ(ListFiles(temp_ / ("out/" + std::string(name))).size(), 3u) << name;
+    EXPECT_EQ(ListFiles(temp_ / ("out/" + std::string(name))).size(), 4u) << name;
   }
   // Started for the batch, one per job, on pipes no one could have guessed.
   const auto offices = OfficesOf(result.err);
@@ -225,7 +228,7 @@ TEST_F(OfficeCommandTest, ABatchOfficeIsStartedAfreshAfterItsDocumentsOrPastItsM
     options.env[c.variable] = c.value;
     const auto result = Convert(Batch(5, {"-v", "-j", "1", "-o", "out/%n"}), options);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.OutLines().size(), 15u) << result.out;
+    EXPECT_EQ(result.OutLines().size(), 20u) << result.out;  // three pages and a record each
     const auto offices = OfficesOf(result.err);
     ASSERT_EQ(offices.size(), c.offices) << result.err;
     for (std::size_t i = 0; i < offices.size(); ++i) {
@@ -290,7 +293,12 @@ TEST_F(OfficeCommandTest, EveryDocumentTheOfficeReadsConvertsUnderItsOwnName) {
     EXPECT_EQ(why.empty(), c.why.empty()) << why;
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     const std::string folder = temp_ / ("out/" + c.name);
-    EXPECT_EQ(ListFiles(folder).size(), c.pages);
+    EXPECT_EQ(ListFiles(folder).size(), c.pages + 1);  // and the record
+    // What the office cannot read fails for the document's sake: no other machine would do
+    // better with it.
+    const auto record = nlohmann::json::parse(ReadFile(folder + "/index.json"));
+    EXPECT_EQ(record["outcome"], c.outcome);
+    EXPECT_EQ(record["cause"], c.outcome == "failed" ? nlohmann::json("document") : nullptr);
     for (std::size_t page = 1; page <= c.pages; ++page) {
       // The office wraps the lines of the HTML it writes.
       const std::string html = std::regex_replace(

@@ -24,8 +24,10 @@
 #include "host.h"
 #include "input_kind.h"
 #include "office.h"
+#include "output_lock.h"
 #include "report.h"
 #include "run_folder.h"
+#include "run_record.h"
 #include "worker.h"
 #include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeProgram.h"
@@ -127,8 +129,9 @@ class Batch {
   // Whether the office of job `slot` is due to be started afresh before its next document.
   bool OfficeDue(std::size_t slot);
   void OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice);
-  // Reports an input its worker did not finish, with the files it was told of.
-  void FailInput(std::size_t index, const std::string& why, double seconds);
+  // Reports an input its worker did not finish, with the files it was told of; when its
+  // conversion had started, its folder gets the record of what it wrote.
+  void FailInput(std::size_t index, const std::string& why, double seconds, bool started);
   void Emit(std::size_t index, Stream stream, const std::string& text);
   void FinishInput(std::size_t index, Outcome outcome);
   void Print(Stream stream, const std::string& text);
@@ -232,15 +235,24 @@ void Batch::FinishInput(std::size_t index, Outcome outcome) {
   DrawProgress();
 }
 
-void Batch::FailInput(std::size_t index, const std::string& why, double seconds) {
+void Batch::FailInput(std::size_t index, const std::string& why, double seconds, bool started) {
   InputSink sink(
       [this, index](Stream stream, const std::string& text) { Emit(index, stream, text); });
   Report report(options_, sink);
+  const InputPlan plan = PlanInput(options_, index);
   InputResult result = inputs_[index].told;
   result.outcome = Outcome::Failed;
   result.why = why;
   result.seconds = seconds;
-  report.Finished(PlanInput(options_, index), result);
+  // The worker's lock went with it; a run that has taken the folder since writes its own.
+  OutputLock lock;
+  std::string holder;
+  if (started && lock.Take(plan.folder, plan.prefix,
+                           "folivex-convert (process " + std::to_string(getpid()) + ")", false,
+                           holder) == OutputLock::Status::Taken) {
+    RecordInput(options_, plan, AbsoluteInput(plan.input), result, report);
+  }
+  report.Finished(plan, result);
   FinishInput(index, Outcome::Failed);
 }
 
@@ -439,10 +451,11 @@ void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restart
   if (worker.commandFd >= 0) close(worker.commandFd);
   if (worker.resultFd >= 0) close(worker.resultFd);
   const std::optional<std::size_t> current = worker.current;
+  const bool started = worker.started;
   const double seconds = std::chrono::duration<double>(Clock::now() - worker.since).count();
   worker = Worker{};
   if (current) {
-    FailInput(*current, why, seconds);
+    FailInput(*current, why, seconds, started);
   } else if (!restartOffice && ++idleDeaths_ > static_cast<int>(slots_) * 2 && fatal_.empty()) {
     fatal_ = "the worker processes keep ending before they convert anything (" + why + ")";
   }

@@ -13,6 +13,7 @@
 
 #include "explain.h"
 #include "input_kind.h"
+#include "run_record.h"
 
 // Where the library lies relative to the program: in the build tree and once installed.
 #ifndef FOLIVEX_BUILD_LIBRARY_DIR
@@ -140,7 +141,7 @@ int Converter::AnswerCheck(const char* text, const char* caption, UINT, void* co
   auto* self = static_cast<Converter*>(context);
   const std::string box = text ? text : "";
   if (self->plan_) self->report_.Check(*self->plan_, caption ? caption : "", box);
-  self->failedCall_ = ReasonOfFailedCall(box);
+  self->NoteFailedCall(box);
   return IDYES;
 }
 
@@ -148,7 +149,15 @@ void Converter::TellFailure(const char* text, void* context) {
   auto* self = static_cast<Converter*>(context);
   const std::string failure = text ? text : "";
   if (self->plan_) self->report_.Failure(*self->plan_, failure);
-  self->failedCall_ = ReasonOfFailedCall(failure);
+  self->NoteFailedCall(failure);
+}
+
+void Converter::NoteFailedCall(const std::string& text) {
+  failedCall_ = ReasonOfFailedCall(text);
+  if (result_) {
+    result_->calls.push_back(failedCall_.empty() ? text.substr(0, text.find_first_of("\r\n"))
+                                                 : failedCall_);
+  }
 }
 
 std::optional<int32_t> Converter::PageOfFile(const std::string& path) const {
@@ -296,14 +305,19 @@ InputResult Converter::Convert(std::size_t index) {
     return result;
   }
   listener_.Started();
+  // From here on the folder is this run's: whatever happens, its record goes in last.
+  const auto finish = [&] {
+    RecordInput(options_, plan, absoluteInput, result, report_);
+    report_.Finished(plan, result);
+    return result;
+  };
 
   // Any input but a Word document or a PDF reaches the library through a link (input_kind.h).
   const std::string handed =
       kind == InputKind::Linked ? links_.Make(absoluteInput, error) : absoluteInput;
   if (handed.empty()) {
     result.why = "cannot hand it to the library: " + error;
-    report_.Finished(plan, result);
-    return result;
+    return finish();
   }
   plan_ = &plan;
   result_ = &result;
@@ -314,8 +328,7 @@ InputResult Converter::Convert(std::size_t index) {
     plan_ = nullptr;
     result_ = nullptr;
     result.why = error;
-    report_.Finished(plan, result);
-    return result;
+    return finish();
   }
 
   result.range = {options_.perPage ? 1 : 0, options_.fromPage, options_.toPage};
@@ -336,8 +349,7 @@ InputResult Converter::Convert(std::size_t index) {
   } else {
     result.why = WhyNotConverted(result);
   }
-  report_.Finished(plan, result);
-  return result;
+  return finish();
 }
 
 }  // namespace fvc

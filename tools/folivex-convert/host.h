@@ -72,6 +72,8 @@ class Converter {
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static int AnswerCheck(const char* text, const char* caption, UINT flags, void* context);
   static void TellFailure(const char* text, void* context);
+  // Keeps the word processor's reason of a failed call for the input's result.
+  void NoteFailedCall(const std::string& text);
   void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool PrepareLibrary(InputKind kind, std::string& error);
   // Takes the input's folder and prefix from other runs, waiting for them unless the options

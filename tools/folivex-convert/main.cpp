@@ -5,6 +5,7 @@
 
 #include "batch.h"
 #include "options.h"
+#include "verify.h"
 
 int main(int argc, char** argv) {
   const fvc::ParsedCommandLine parsed = fvc::ParseCommandLine(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
       std::fputs(fvc::VersionText().c_str(), stdout);
       return 0;
     case fvc::ParsedCommandLine::Kind::Run:
+      if (parsed.options.verify) return fvc::RunVerify(parsed.options);
       // One office cannot serve several jobs: the documents of one would be the others'.
       if (parsed.options.jobs > 1 && std::getenv("FOLIVEX_OFFICE_PIPE")) {
         error =

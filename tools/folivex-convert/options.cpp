@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -110,24 +111,24 @@ bool CheckOutputsDistinct(const Options& options, std::string& error) {
 }
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"prefix", required_argument, nullptr, 'p'},
-    {"start", required_argument, nullptr, 'n'},
-    {"per-page", no_argument, nullptr, 'P'},
-    {"whole", no_argument, nullptr, 'W'},
-    {"pages", required_argument, nullptr, 'r'},
-    {"colors", required_argument, nullptr, 'c'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"office", required_argument, nullptr, 'O'},
-    {"timeout", required_argument, nullptr, 'T'},
-    {"no-wait", no_argument, nullptr, 'N'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'},  {"prefix", required_argument, nullptr, 'p'},
+    {"start", required_argument, nullptr, 'n'},   {"per-page", no_argument, nullptr, 'P'},
+    {"whole", no_argument, nullptr, 'W'},         {"pages", required_argument, nullptr, 'r'},
+    {"colors", required_argument, nullptr, 'c'},  {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},          {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},       {"office", required_argument, nullptr, 'O'},
+    {"timeout", required_argument, nullptr, 'T'}, {"no-wait", no_argument, nullptr, 'N'},
+    {"verify", no_argument, nullptr, 'Y'},        {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
 };
+
+// "--output" for 'o': how the help names the option.
+std::string LongName(int c) {
+  for (const option* o = kLongOptions; o->name; ++o) {
+    if (o->val == c) return std::string("--") + o->name;
+  }
+  return std::string("-") + static_cast<char>(c);
+}
 
 }  // namespace
 
@@ -196,6 +197,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return parsed;
   };
   bool pagesGiven = false, wholeGiven = false;
+  // The first option that says which files a conversion writes: it does not go with --verify,
+  // which reads what the records say.
+  std::string conversionOption;
 
   optind = 0;  // a fresh scan (and GNU's full reinitialisation) on every call
   opterr = 0;  // the errors are ours to word
@@ -203,12 +207,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, ":o:p:n:r:j:qv", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     long long number = 0;
+    if (conversionOption.empty() && std::strchr("onPWr", c)) conversionOption = LongName(c);
     switch (c) {
       case 'o':
         options.outputFolder = value;
         break;
       case 'p':
         options.prefix = value;
+        options.prefixGiven = true;
         break;
       case 'n':
         if (!ParseInteger(value, INT32_MIN, INT32_MAX, number)) {
@@ -282,6 +288,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'N':
         options.waitForOthers = false;
         break;
+      case 'Y':
+        options.verify = true;
+        break;
       case 'h':
         parsed.kind = ParsedCommandLine::Kind::Help;
         return parsed;
@@ -296,6 +305,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   }
   for (int i = optind; i < argc; ++i) options.inputs.emplace_back(argv[i]);
 
+  if (options.verify) {
+    if (options.inputs.empty()) return usage("--verify: no folder to check");
+    if (!conversionOption.empty()) {
+      return usage("--verify checks folders and converts nothing: '" + conversionOption +
+                   "' does not go with it");
+    }
+    return parsed;
+  }
   if (options.inputs.empty()) return usage("no input file");
   if (pagesGiven && wholeGiven) {
     return usage("--pages selects pages of a per-page conversion; --whole converts every page");
@@ -307,8 +324,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
 
 std::string HelpText() {
   return R"(Usage: folivex-convert [OPTION]... FILE...
+  or:  folivex-convert --verify [-p PREFIX] [--json] [-q] FOLDER[=FILE]...
 Convert Word documents to HTML files with the Folivex library: one file per page
 (PREFIX000001.htm, PREFIX000002.htm, ...) or one file for the whole document.
+Each input's folder also gets PREFIXindex.json, the record of the run: its source,
+its outcome and every file written, with sizes and SHA-256.
 
   -o, --output=DIR      write into DIR, made when missing (default: the current folder)
   -p, --prefix=TEXT     put TEXT before the number of every file name (default: none)
@@ -326,6 +346,8 @@ Convert Word documents to HTML files with the Folivex library: one file per page
       --no-wait         fail an input at once when another run is writing the same
                         files, instead of waiting for it
       --json            print one JSON object per message and per input instead
+      --verify          check each FOLDER against the records in it: every file
+                        there, whole; with =FILE, the record's source is FILE
   -q, --quiet           print nothing but failures
   -v, --verbose         also print every message as it arrives, and the settings
   -h, --help            print this help and exit
@@ -346,7 +368,8 @@ Any file the word processor reads converts as a Word document does (RTF, templat
 ODT, ...); a PDF is accepted and writes nothing.
 
 Exit status: 0 when every input converted (or was a PDF), 1 when any input failed
-or is missing, 2 for a usage error.
+or is missing, 2 for a usage error. With --verify: 0 when every folder is complete,
+1 when one is not (no record, a file missing or changed, another source).
 
 The library is loaded from FOLIVEX_LIBRARY when set, else from beside the program.
 The word processor is the one registered for Word.Application (scripts/register-office.sh).

@@ -23,6 +23,7 @@ struct Options {
   // its extension, "%%" for a per cent sign.
   std::string outputFolder = ".";
   std::string prefix;
+  bool prefixGiven = false;
   int32_t startNumber = 1;
   bool perPage = true;
   // Pages as the library's range record takes them: both 0 for every page.
@@ -40,6 +41,9 @@ struct Options {
   // When another run is writing into an input's folder with its prefix: wait for it (true)
   // or fail the input at once.
   bool waitForOthers = true;
+  // Check output folders against their records instead of converting: `inputs` are then
+  // "FOLDER" or "FOLDER=INPUT".
+  bool verify = false;
   std::vector<std::string> inputs;
 };
 

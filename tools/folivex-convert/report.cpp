@@ -193,6 +193,17 @@ void Report::Check(const InputPlan& plan, const std::string& caption, const std:
                         caption + failure + "); its step is ended");
 }
 
+void Report::Written(const InputPlan& plan, const char* kind, const std::string& path) {
+  if (options_.json) {
+    Json line = JsonHead("file", plan);
+    line["kind"] = kind;
+    line["path"] = path;
+    Line(Stream::Out, JsonLine(line));
+  } else if (!Quiet()) {
+    Line(Stream::Out, path);
+  }
+}
+
 void Report::Waiting(const InputPlan& plan, const std::string& holder) {
   if (options_.json || Quiet()) return;
   Line(Stream::Err, "folivex-convert: " + plan.input + ": waiting for " + holder +
@@ -219,6 +230,7 @@ void Report::Finished(const InputPlan& plan, const InputResult& result) {
     std::vector<int32_t> errors;
     for (uint32_t code : result.errors) errors.push_back(static_cast<int32_t>(code));
     line["errors"] = errors;
+    line["record"] = result.record.empty() ? Json(nullptr) : Json(result.record);
     // Milliseconds are what a timing of a whole conversion can tell.
     line["seconds"] = std::round(result.seconds * 1000) / 1000;
     Line(Stream::Out, JsonLine(line));

@@ -57,6 +57,8 @@ struct InputResult {
   std::vector<int32_t> pages;             // per-page mode: the pages of the files written
   std::vector<std::string> missingFiles;  // announced but not written
   std::vector<uint32_t> errors;           // WM_CONVERT_ERROR codes, in order
+  std::vector<std::string> calls;         // the word processor's reasons of failed calls
+  std::string record;                     // the path of the run's record in the folder
   double seconds = 0;
 };
 
@@ -78,6 +80,8 @@ class Report {
   // A failure the library reported without a box (a refused paste, save or close).
   void Failure(const InputPlan& plan, const std::string& text);
   void Check(const InputPlan& plan, const std::string& caption, const std::string& text);
+  // A file the command wrote itself beside the library's, of the kind named ("index").
+  void Written(const InputPlan& plan, const char* kind, const std::string& path);
   // Another run writes into the input's folder with its prefix; this one waits for it.
   void Waiting(const InputPlan& plan, const std::string& holder);
   void Finished(const InputPlan& plan, const InputResult& result);
