@@ -19,10 +19,10 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
-MACHINES = os.environ.get("FOLIVEX_MACHINES",
-                          os.path.join(TOP, "tools", "folivex-machines", "folivex-machines"))
-CONVERT = os.environ.get("FOLIVEX_CONVERT",
-                         os.path.join(TOP, "build", "tools", "folivex-convert", "folivex-convert"))
+MACHINES = os.path.abspath(os.environ.get(
+    "FOLIVEX_MACHINES", os.path.join(TOP, "tools", "folivex-machines", "folivex-machines")))
+CONVERT = os.path.abspath(os.environ.get(
+    "FOLIVEX_CONVERT", os.path.join(TOP, "build", "tools", "folivex-convert", "folivex-convert")))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, HERE)
 
@@ -284,6 +284,14 @@ class ResumeTest(unittest.TestCase):
             records.write_conversion(os.path.join(scene.out, name), scene.path(SOURCES[name]),
                                      prefix="old-")
 
+        def pages_1_to_2(scene, name):
+            records.write_conversion(os.path.join(scene.out, name), scene.path(SOURCES[name]),
+                                     settings={"from_page": 1, "to_page": 2})
+
+        def pages_2_on(scene, name):
+            records.write_conversion(os.path.join(scene.out, name), scene.path(SOURCES[name]),
+                                     settings={"from_page": 2, "to_page": 2**31 - 1})
+
         def damaged(scene, name):
             folder = os.path.join(scene.out, name)
             records.write_conversion(folder, scene.path(SOURCES[name]))
@@ -293,25 +301,33 @@ class ResumeTest(unittest.TestCase):
             os.makedirs(scene.out, exist_ok=True)
             open(os.path.join(scene.out, name), "w").close()
 
+        # (what is there, the options after --, whether it is converted, what is printed)
         cases = [
-            (whole, False, "docs/a.docx: converted already, 3 files"),
-            (failed_document, False, "docs/a.docx: failed already: damaged"),
-            (pages_only, True, None),
-            (other_document, True, None),
-            (failed_run, True, None),
-            (other_prefix, True, None),
-            (damaged, True, None),
-            (a_file, True, None),
+            (whole, [], False, "docs/a.docx: converted already, 3 files"),
+            (failed_document, [], False, "docs/a.docx: failed already: damaged"),
+            (pages_2_on, ["--pages", "2-"], False, "docs/a.docx: converted already"),
+            (pages_only, [], True, None),
+            (other_document, [], True, None),
+            (failed_run, [], True, None),
+            (other_prefix, [], True, None),
+            (pages_1_to_2, [], True, None),
+            (whole, ["--pages", "2-"], True, None),
+            (whole, ["--whole"], True, None),
+            (whole, ["-n", "3"], True, None),
+            (damaged, [], True, None),
+            (a_file, [], True, None),
         ]
-        def play(make):
+
+        def play(case):
+            make, after = case[:2]
             scene = Scene(self)
             make(scene, "a")
-            return scene, scene.run()
+            return scene, scene.run(after=after)
 
         with ThreadPoolExecutor(4) as pool:
-            played = list(pool.map(play, [make for make, _, _ in cases]))
-        for (make, converted, printed), (scene, done) in zip(cases, played):
-            with self.subTest(make.__name__):
+            played = list(pool.map(play, cases))
+        for (make, after, converted, printed), (scene, done) in zip(cases, played):
+            with self.subTest(make.__name__, after=after):
                 self.assertEqual(done.returncode, 0, done.stderr)
                 runs = scene.calls("run")
                 self.assertEqual(runs[0]["inputs"], ALL if converted else ["b", "c"])
@@ -367,7 +383,11 @@ USAGE_CASES = [
     (["docs/a.docx"], ["--jobs=2"], "-j/--jobs"),
     (["docs/a.docx"], ["--verify"], "--verify"),
     (["docs/a.docx"], ["--help"], "--help/--version"),
-    (["docs/a.docx"], ["-V"], "--help/--version"),
+    (["docs/a.docx"], ["--version"], "--help/--version"),
+    (["docs/a.docx"], ["-V"], "unknown folivex-convert option -V"),
+    (["docs/a.docx"], ["--pages", "3-x"], "--pages '3-x' is no page range"),
+    (["docs/a.docx"], ["-r", "-"], "--pages '-' is no page range"),
+    (["docs/a.docx"], ["-n", "1.5"], "--start wants a whole number"),
     (["docs/a.docx"], ["--ver"], "ambiguous"),
     (["docs/a.docx"], ["--frobnicate"], "unknown folivex-convert option --frobnicate"),
     (["docs/a.docx"], ["-p"], "-p needs a value"),

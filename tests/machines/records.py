@@ -20,8 +20,9 @@ def pages_of(source_bytes, name):
 
 
 def write_conversion(folder, source_path, prefix="", outcome="converted", cause=None, why="",
-                     source_bytes=None, with_pages=True):
-    """A finished run's folder; `source_bytes` stands in for another document's bytes."""
+                     source_bytes=None, with_pages=True, settings=None):
+    """A finished run's folder; `source_bytes` stands in for another document's bytes,
+    `settings` for options other than folivex-convert's defaults."""
     if source_bytes is None:
         with open(source_path, "rb") as f:
             source_bytes = f.read()
@@ -38,8 +39,8 @@ def write_conversion(folder, source_path, prefix="", outcome="converted", cause=
     record = {
         "format": "folivex-index", "version": 1, "generator": "folivex-convert 0.1.0",
         "source": {"name": name, "size": len(source_bytes), "sha256": sha256(source_bytes)},
-        "settings": {"per_page": True, "from_page": 0, "to_page": 0, "start": 1,
-                     "prefix": prefix},
+        "settings": dict({"per_page": True, "from_page": 0, "to_page": 0, "start": 1,
+                          "prefix": prefix}, **(settings or {})),
         "outcome": outcome, "cause": cause, "exit_status": 1 if failed else 0, "why": why,
         "result": 0 if failed else 1,
         "failures": [{"code": 106, "reason": why}] if failed else [],
