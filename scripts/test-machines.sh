@@ -21,12 +21,16 @@
 # reference, folivex-convert --verify content), the command must end 0, and nothing of the
 # conversion may stay running on either machine. Then both machines are cut off after a few
 # inputs are done: the command must end 1 naming every input left, and the same command
-# again, with both machines back, must convert those only.
+# again, with both machines back, must convert those only. Last, a SIGTERM to the command
+# while the machines convert must stop everything there.
 #
 # --long: N rounds, each cutting one machine at a random moment, once under folivex-machines
 # (nothing may be lost) and once under the bare parallel command of docs/cli.md with the cut
 # at the same moment; a table of the seconds each took and of what the bare command lost.
 set -euo pipefail
+# All of it is read before it runs (one block, left unindented), so that an edit of this file
+# during a run of an hour does not change the run.
+{
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 long=0
@@ -458,6 +462,19 @@ if [ $long -eq 0 ]; then
     die "run 5 again did not take the whole folders as done: $(cat "$tmp/run5/machines.out")"
   echo "the same command again converted only the ${#left[@]} inputs left"
   check_nothing_runs
+
+  echo "== run 6: folivex-machines stopped (SIGTERM) while the machines convert"
+  prepare "$tmp/run6"
+  start_machines "$tmp/run6" --convert '~/.local/bin/folivex-convert'
+  wait_until 120 pgrep -u "${users[0]}" -x soffice.bin >/dev/null ||
+    die "run 6: ${addrs[0]} started no office"
+  command_pid=$(pgrep -P "$batch_pid" -f folivex-machines) || die "run 6: no folivex-machines"
+  started=$SECONDS
+  kill -TERM "$command_pid"
+  finish_batch
+  [ "$batch_status" -eq 143 ] || die "run 6: folivex-machines ended $batch_status after SIGTERM"
+  echo "folivex-machines ended 143 after $((SECONDS - started)) s"
+  check_nothing_runs
   echo "test-machines: passed in $SECONDS s"
   exit 0
 fi
@@ -505,3 +522,5 @@ echo "run 1 (no cut) took $reference_seconds s"
 printf '%5s  %-9s  %6s  %10s  %6s  %s\n' round cut "at s" "machines s" "bare s" "bare parallel lost"
 printf '%s\n' "${rows[@]}"
 echo "test-machines --long: passed ($long_rounds rounds, nothing lost by folivex-machines)"
+exit
+}
