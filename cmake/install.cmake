@@ -15,7 +15,7 @@ set_target_properties(folivex PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS folivex folivex-window EXPORT folivex-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/folivex.h include/folivex_window.h
+install(FILES include/folivex.h include/folivex_codes.h include/folivex_window.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(FOLIVEX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/folivex)

@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "folivex_codes.h" /* the codes sent in wParam, with their meanings */
+
 #if defined(_WIN32)
 #if defined(FOLIVEX_NO_WINDOWS_H)
 /* The library's own units: the handle as <windows.h> declares it, without the rest. */
@@ -26,11 +28,11 @@ typedef struct HWND__* HWND;
 extern "C" {
 #endif
 
-/* Sent to the host window. wParam 0: a file was written, lParam points to its full path
- * (valid only while the message is handled); 1: the conversion finished (lParam 1);
- * 0xFFFFFFFF: the conversion produced a failure result (lParam 0). */
+/* Sent to the host window (wParam: FV_NOTIFY_... of folivex_codes.h). wParam 0: a file was written,
+ * lParam points to its full path (valid only while the message is handled); 1: the conversion
+ * finished (lParam 1); 0xFFFFFFFF: the conversion produced a failure result (lParam 0). */
 #define WM_CONVERT_NOTIFY 2025
-/* Sent to the host window with the failure code in wParam and 0 in lParam. */
+/* Sent to the host window with the failure code (FV_ERROR_...) in wParam and 0 in lParam. */
 #define WM_CONVERT_ERROR 2026
 
 /* The host's page-range record, rewritten in place with the normalised bounds. */

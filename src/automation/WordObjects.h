@@ -148,6 +148,13 @@ class Document : public Unknown {
   virtual HRESULT Range(const Variant& start, const Variant& end, automation::Range** range) = 0;
   virtual HRESULT Select() = 0;
   virtual HRESULT get_Tables(Tables** tables) = 0;
+  // Writes the document as a file. Fails with RPC_E_DISCONNECTED when the document or the
+  // word processor is closed, RPC_E_SERVERDIED or RPC_E_TIMEOUT when the word processor died
+  // or stopped answering, DISP_E_TYPEMISMATCH for a name or format that is no text or number,
+  // E_INVALIDARG for a format it does not write, E_ACCESSDENIED for a document it may not
+  // write or a folder that refuses it, 0x80070070 when the disk is full, 0x800700CE when the
+  // name is too long, 0x80070003 when the folder is not there, DISP_E_EXCEPTION or E_FAIL
+  // for any other refusal (the office server tells why through the failure hook).
   virtual HRESULT SaveAs(const SaveAsArguments& arguments) = 0;
   // Closes without a prompt.
   virtual HRESULT Close(const Variant& saveChanges, const Variant& originalFormat,
@@ -158,8 +165,15 @@ class Range : public Unknown {
  public:
   virtual HRESULT get_Start(int32_t* start) = 0;
   virtual HRESULT get_End(int32_t* end) = 0;
+  // Fails with E_NOTIMPL for a kind of information the word processor does not give (the
+  // office server gives only the page count, and only of an opened document), and as every
+  // call does when the document or the word processor is gone (RPC_E_DISCONNECTED,
+  // RPC_E_SERVERDIED, RPC_E_TIMEOUT).
   virtual HRESULT get_Information(int32_t type, Variant* value) = 0;
-  // Puts the range's content, with its formatting, on the clipboard.
+  // Puts the range's content, with its formatting, on the clipboard. Fails with E_NOTIMPL for
+  // a document that was added rather than opened (the office server copies only from an
+  // opened document), as every call does when the document or the word processor is gone,
+  // and with E_FAIL or DISP_E_EXCEPTION when the word processor refuses the copy.
   virtual HRESULT Copy() = 0;
 };
 

@@ -24,6 +24,12 @@ bool PathContains(const std::string& path, const char* extension) {
 
 }  // namespace
 
+SourceKind TFolivex::EngineFor(const std::string& fileName) const {
+  if (PathContains(fileName, ".DOC") || SourceType == SourceKind::Word) return SourceKind::Word;
+  if (PathContains(fileName, ".PDF") || SourceType == SourceKind::Pdf) return SourceKind::Pdf;
+  return SourceKind::NoFileYet;
+}
+
 TFolivex::TFolivex() {
   frmProgress = new progress::TfrmProgress();
 }
@@ -82,7 +88,8 @@ int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
   SetFileName(fileName);
   if (!platform::FileExists(FileName)) return 0;
 
-  if (PathContains(FileName, ".DOC") || SourceType == SourceKind::Word) {
+  const SourceKind engine = EngineFor(FileName);
+  if (engine == SourceKind::Word) {
     converting_ = true;
     int result = 0;
     try {
@@ -95,7 +102,7 @@ int TFolivex::LoadFile(const char* fileName, TConvertRange* range) {
     converting_ = false;
     return result;
   }
-  if (PathContains(FileName, ".PDF") || SourceType == SourceKind::Pdf) {
+  if (engine == SourceKind::Pdf) {
     CreateEngine(SourceKind::Pdf);
     return 1;
   }

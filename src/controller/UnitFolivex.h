@@ -30,6 +30,10 @@ class TFolivex {
   // The work of FV_LoadFile: 1 when the file was handled, 0 when it is missing, could not
   // be converted, or the call came while another conversion runs. Never raises.
   int LoadFile(const char* fileName, TConvertRange* range);
+  // Which engine a file goes to, by its path (".DOC" or ".PDF" anywhere in it, in any case)
+  // and the file before: once a file went one way, every later one goes that way too.
+  // NoFileYet: neither; the file is passed over.
+  SourceKind EngineFor(const std::string& fileName) const;
   void CreateEngine(SourceKind sourceType);
 
   void SetFileName(const char* fileName);

@@ -1,19 +1,20 @@
-#include "entry/entry.h"
-
+// What the library does when the system loads it into a process and unloads it: the load
+// hooks that the platform's entry points call.
 #include "controller/UnitFolivex.h"
 #include "platform/com.h"
+#include "platform/library_hooks.h"
 
-namespace fv::entry {
+namespace fv::platform {
 
 void LibraryAttach() {
   controller::Folivex = new controller::TFolivex();
-  platform::ComInitialize();
+  ComInitialize();
 }
 
 void LibraryDetach() {
   delete controller::Folivex;
   controller::Folivex = nullptr;
-  platform::ComUninitialize();
+  ComUninitialize();
 }
 
-}  // namespace fv::entry
+}  // namespace fv::platform

@@ -6,8 +6,7 @@
 
 namespace fv::platform {
 
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
+// The answer that also breaks into a debugger; Yes (6) and No (7) both end the failed step.
 inline constexpr int kAnswerCancel = 2;
 
 // Shows a message box with no owner and returns the button pressed (6, 7 or 2).

@@ -53,7 +53,7 @@ HRESULT StepResult(HRESULT hr, const char* callText, const char* sourceFile, int
   throw automation::Exception(text);
 }
 
-int ReportFailedAssertion(const char* condition, const char* sourceFile, int line) {
+void ReportFailedAssertion(const char* condition, const char* sourceFile, int line) {
   const std::string text = Format("%s @ %s/%d", OrEmpty(condition), OrEmpty(sourceFile), line);
   PromptCheckFailure("_ASSERTE: ", text.c_str());
   RaiseAutomationFailure(Format("%s failed - %s/%d", OrEmpty(condition), OrEmpty(sourceFile), line),

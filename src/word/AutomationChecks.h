@@ -23,7 +23,7 @@ HRESULT CheckResult(HRESULT hr, const char* callText, const char* sourceFile, in
 // call's text and the failure's to the platform's failure report and raises Exception.
 HRESULT StepResult(HRESULT hr, const char* callText, const char* sourceFile, int line);
 // Asks the user about a failed condition; every answer raises EOleException with E_FAIL.
-int ReportFailedAssertion(const char* condition, const char* sourceFile, int line);
+[[noreturn]] void ReportFailedAssertion(const char* condition, const char* sourceFile, int line);
 // Shows the check's box and returns the answer: 6 Yes, 7 No, 2 Cancel.
 int PromptCheckFailure(const char* caption, const char* text);
 [[noreturn]] void RaiseAutomationFailure(const std::string& message, HRESULT hr,

@@ -1,5 +1,7 @@
 #include "explain.h"
 
+#include "folivex_codes.h"
+
 namespace fvc {
 namespace {
 
@@ -7,50 +9,56 @@ constexpr const char* kRegister =
     "register LibreOffice Writer as the word processor: run scripts/register-office.sh from "
     "the Folivex sources (after installing libreoffice-writer)";
 
+// What a person can do about an error, in the command's terms.
+std::string AdviceOnError(uint32_t code) {
+  switch (code) {
+    case FV_ERROR_NOT_INSTALLED:
+      return std::string(kRegister) +
+             "; if it is registered, check that 'soffice --headless --version' runs";
+    case FV_ERROR_START:
+      return "see the error before this one; check that the office starts "
+             "('soffice --headless --version')";
+    case FV_ERROR_RELEASE:
+      return "the files are written; an office process may have been left running";
+    case FV_ERROR_OPEN:
+      return "nothing was converted; the document may be damaged or in use: try it again";
+    case FV_ERROR_RANGE:
+      return "ask for pages that exist (--pages)";
+    case FV_ERROR_SAVE:
+      return "check that the output folder can be written and has room; the file was given up";
+    case FV_ERROR_PASTE:
+      return "the other pages are written; try the file again";
+    case FV_ERROR_PAGE_COUNT:
+      return "the document may be damaged: open it in the word processor to check";
+    case FV_ERROR_CLOSE:
+      return "the office may have failed; the file was given up: try it again";
+    case FV_ERROR_RELEASE_WORD:
+      return "an office process may have been left running";
+    case FV_ERROR_VERSION:
+      return kRegister;
+    case FV_ERROR_WHOLE_DOCUMENT:
+      return "see the error before this one";
+    default:
+      return "report it with the document that caused it";
+  }
+}
+
+std::string MeaningOfError(uint32_t code) {
+  switch (code) {
+#define FOLIVEX_MEANING(code, meaning) \
+  case code:                           \
+    return meaning;
+    FV_ERROR_MEANINGS(FOLIVEX_MEANING)
+#undef FOLIVEX_MEANING
+    default:
+      return "an error code the library does not document";
+  }
+}
+
 }  // namespace
 
 Explanation ExplainError(uint32_t code) {
-  switch (code) {
-    case 100:
-      return {"no word processor is registered for Word documents, or it could not be started",
-              std::string(kRegister) +
-                  "; if it is registered, check that 'soffice --headless --version' runs"};
-    case 101:
-      return {"the word processor could not be connected, hidden or set up",
-              "see the error before this one; check that the office starts "
-              "('soffice --headless --version')"};
-    case 102:
-      return {"emptying the clipboard or quitting the word processor failed after the file",
-              "the files are written; an office process may have been left running"};
-    case 103:
-      return {"the opened document could not be found or connected in the word processor",
-              "nothing was converted; the document may be damaged or in use: try it again"};
-    case 104:
-      return {"the first page asked for lies beyond the document's last page",
-              "ask for pages that exist (--pages)"};
-    case 105:
-      return {"a page could not be saved",
-              "check that the output folder can be written and has room; the file was given up"};
-    case 106:
-      return {"a page's content could not be pasted: that page has no file",
-              "the other pages are written; try the file again"};
-    case 107:
-      return {"the document's page count was unavailable",
-              "the document may be damaged: open it in the word processor to check"};
-    case 108:
-      return {"a page document could not be closed",
-              "the office may have failed; the file was given up: try it again"};
-    case 109:
-      return {"letting go of the word processor failed (after error 103 or 107)",
-              "an office process may have been left running"};
-    case 110:
-      return {"no Office version (9.0 or 10.0) is registered for this user", kRegister};
-    case 0xFFFFFFFFu:
-      return {"the whole-document conversion failed", "see the error before this one"};
-    default:
-      return {"an error code the library does not document",
-              "report it with the document that caused it"};
-  }
+  return {MeaningOfError(code), AdviceOnError(code)};
 }
 
 std::string CodeText(uint32_t code) {

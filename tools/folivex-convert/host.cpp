@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "explain.h"
+#include "folivex_codes.h"
 #include "input_kind.h"
 #include "run_record.h"
 
@@ -251,7 +252,8 @@ std::string Converter::WhyNotConverted(const InputResult& result) const {
     return std::to_string(result.missingFiles.size()) + " announced file" +
            (result.missingFiles.size() == 1 ? " was" : "s were") + " not written";
   }
-  if (std::find(result.errors.begin(), result.errors.end(), 103u) != result.errors.end()) {
+  if (std::find(result.errors.begin(), result.errors.end(), uint32_t{FV_ERROR_OPEN}) !=
+      result.errors.end()) {
     return "the document could not be opened in the word processor";
   }
   if (!result.errors.empty()) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "explain.h"
+#include "folivex_codes.h"
 
 namespace fvc {
 namespace {
@@ -38,11 +39,11 @@ std::string JsonLine(const Json& object) {
 
 std::string NotifyMeaning(uint32_t code) {
   switch (code) {
-    case 0:
+    case FV_NOTIFY_FILE_WRITTEN:
       return "a file was written";
-    case 1:
+    case FV_NOTIFY_FINISHED:
       return "the conversion finished";
-    case 0xFFFFFFFFu:
+    case FV_NOTIFY_NOTHING:
       return "the conversion produced nothing";
     default:
       return "a notification the library does not document";
@@ -101,7 +102,9 @@ void AddRecord(InputResult& result, const MessageRecord& record) {
 std::vector<int32_t> MissingPages(const Options& options, const InputResult& result) {
   if (!options.perPage || result.outcome != Outcome::Failed) return {};
   // After 104 the pages asked for lie beyond the document's end: none of them exists.
-  if (std::find(result.errors.begin(), result.errors.end(), 104u) != result.errors.end()) return {};
+  if (std::find(result.errors.begin(), result.errors.end(), uint32_t{FV_ERROR_RANGE}) !=
+      result.errors.end())
+    return {};
   const TConvertRange asked =
       result.result ? result.range : TConvertRange{1, options.fromPage, options.toPage};
   const int32_t low = std::max(std::min(asked.FromPage, asked.ToPage), 1);

@@ -11,6 +11,7 @@
 
 #include "automation/office/process/WholeFile.h"
 #include "explain.h"
+#include "folivex_codes.h"
 
 #ifndef FOLIVEX_VERSION
 #define FOLIVEX_VERSION "unknown"
@@ -93,7 +94,10 @@ Cause CauseOf(const InputResult& result) {
   if (!result.result) return Cause::Run;  // the library did not get to its end
   // No word processor here, or no room for a page: another machine may do better.
   for (uint32_t code : result.errors) {
-    if (code == 100 || code == 101 || code == 105 || code == 110) return Cause::Run;
+    if (code == FV_ERROR_NOT_INSTALLED || code == FV_ERROR_START || code == FV_ERROR_SAVE ||
+        code == FV_ERROR_VERSION) {
+      return Cause::Run;
+    }
   }
   return Cause::Document;
 }

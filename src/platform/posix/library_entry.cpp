@@ -1,14 +1,14 @@
 // The POSIX counterpart of the library's entry point: the loader runs these when the
 // library is loaded into and unloaded from a process.
-#include "entry/entry.h"
+#include "platform/library_hooks.h"
 
 namespace {
 
 __attribute__((constructor)) void OnLoad() {
-  fv::entry::LibraryAttach();
+  fv::platform::LibraryAttach();
 }
 __attribute__((destructor)) void OnUnload() {
-  fv::entry::LibraryDetach();
+  fv::platform::LibraryDetach();
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 // and when it is unloaded.
 #include "platform/win32/win32_api.h"
 
-#include "entry/entry.h"
+#include "platform/library_hooks.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   try {
     if (reason == DLL_PROCESS_ATTACH) {
-      fv::entry::LibraryAttach();
+      fv::platform::LibraryAttach();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
       // Only on FreeLibrary: when the process ends (reserved set) its other threads and
       // the DLLs the teardown needs are already gone, and the system frees everything.
-      fv::entry::LibraryDetach();
+      fv::platform::LibraryDetach();
     }
   } catch (...) {
     // Nothing may leave the entry point; a controller that could not be made leaves the

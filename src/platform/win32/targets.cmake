@@ -1,6 +1,7 @@
 # The Windows build of the library (included from src/CMakeLists.txt): the 32-bit
 # Folivex.dll with the six exports __stdcall under their plain names, over the Win32
-# services of this folder and the Word client of automation/word.
+# services of this folder, the Word client of automation/word and the way automation/win32
+# takes a registered server's object.
 set(FOLIVEX_WIN32_LIBRARIES user32 gdi32 advapi32 ole32 oleaut32 uuid)
 
 # Variants and OLE strings: shared by the library and the test automation server.
@@ -12,7 +13,7 @@ folivex_warnings(folivex-variant)
 # Everything of the library but its entry points, so that tests can drive the units.
 file(GLOB FOLIVEX_CORE_SOURCES CONFIGURE_DEPENDS
   controller/*.cpp environment/*.cpp word/*.cpp progress/*.cpp automation/*.cpp
-  automation/word/*.cpp platform/win32/*.cpp)
+  automation/win32/*.cpp automation/word/*.cpp platform/win32/*.cpp)
 list(FILTER FOLIVEX_CORE_SOURCES EXCLUDE REGEX "library_entry\\.cpp$|Variant\\.cpp$|win32/text\\.cpp$")
 add_library(folivex-core STATIC ${FOLIVEX_CORE_SOURCES})
 target_include_directories(folivex-core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
