@@ -13,6 +13,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
@@ -225,6 +226,9 @@ class RoundsTest(unittest.TestCase):
         process = subprocess.Popen(scene.command(), cwd=scene.dir, env=scene.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(process.kill)
+        watchdog = threading.Timer(60, process.kill)  # the loop below ends with the output
+        watchdog.start()
+        self.addCleanup(watchdog.cancel)
         lines = []
         for line in process.stdout:
             lines.append(line)
