@@ -483,6 +483,7 @@ fi
 # and under the bare command; the moment is drawn within the time run 1 took.
 echo "== $long_rounds rounds, each with one machine cut at a random moment"
 rows=()
+bare_losses=0
 for round in $(seq "$long_rounds"); do
   machine=$((RANDOM % 2))
   at=$(( (RANDOM % (reference_seconds * 9)) + 5 ))    # tenths of a second, 0.5 s to 90 %
@@ -495,6 +496,7 @@ for round in $(seq "$long_rounds"); do
   cut "$machine"
   finish_batch
   machines_seconds=$((SECONDS - started))
+  went_again=$(grep -c 'goes again' "$tmp/long$round/machines.out" || true)
   check_batch "$tmp/long$round" "round $round (${addrs[machine]} cut at $at s)"
   check_nothing_runs
   restore "$machine"
@@ -511,16 +513,19 @@ for round in $(seq "$long_rounds"); do
   bare_lost=$(lost_documents "$tmp/bare$round/docs/out" "$tmp/bare$round/docs" | xargs)
   check_nothing_runs
   restore "$machine"
-  rows+=("$(printf '%5s  %-9s  %6s  %10s  %6s  %s' "$round" "${addrs[machine]}" "$at" \
-    "$machines_seconds" "$bare_seconds" "${bare_lost:-none}")")
+  rows+=("$(printf '%5s  %-9s  %6s  %10s  %11s  %6s  %s' "$round" "${addrs[machine]}" "$at" \
+    "$machines_seconds" "$went_again" "$bare_seconds" "${bare_lost:-none}")")
+  [ -z "$bare_lost" ] || bare_losses=$((bare_losses + $(wc -w <<<"$bare_lost")))
   echo "round $round: ${addrs[machine]} cut at $at s; folivex-machines ${machines_seconds} s," \
-    "nothing lost; bare parallel ${bare_seconds} s, lost: ${bare_lost:-none}"
+    "$went_again inputs went again, nothing lost; bare parallel ${bare_seconds} s, lost: ${bare_lost:-none}"
   rm -rf "$tmp/long$round" "$tmp/bare$round"
 done
 echo
 echo "run 1 (no cut) took $reference_seconds s"
-printf '%5s  %-9s  %6s  %10s  %6s  %s\n' round cut "at s" "machines s" "bare s" "bare parallel lost"
+printf '%5s  %-9s  %6s  %10s  %11s  %6s  %s\n' round cut "at s" "machines s" "went again" \
+  "bare s" "bare parallel lost"
 printf '%s\n' "${rows[@]}"
-echo "test-machines --long: passed ($long_rounds rounds, nothing lost by folivex-machines)"
+echo "test-machines --long: passed ($long_rounds rounds: nothing lost by folivex-machines," \
+  "$bare_losses documents lost by the bare parallel command)"
 exit
 }
