@@ -517,7 +517,7 @@ for round in $(seq "$long_rounds"); do
     "$machines_seconds" "$went_again" "$bare_seconds" "${bare_lost:-none}")")
   [ -z "$bare_lost" ] || bare_losses=$((bare_losses + $(wc -w <<<"$bare_lost")))
   echo "round $round: ${addrs[machine]} cut at $at s; folivex-machines ${machines_seconds} s," \
-    "$went_again inputs went again, nothing lost; bare parallel ${bare_seconds} s, lost: ${bare_lost:-none}"
+    "went again: $went_again, nothing lost; bare parallel ${bare_seconds} s, lost: ${bare_lost:-none}"
   rm -rf "$tmp/long$round" "$tmp/bare$round"
 done
 echo
