@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,8 @@
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/PipeTrust.h"
 #include "automation/office/process/ProcessSockets.h"
+#include "automation/office/process/SocketProbe.h"
+#include "automation/office/process/SocketRemoval.h"
 #include "run_folder.h"
 
 extern char** environ;
@@ -112,14 +112,8 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
 }
 
 bool Office::Answers() const {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
+  std::string ignored;
+  return fv::office::ProbeSocket(socketPath_, nullptr, ignored);
 }
 
 bool Office::WaitReady(int seconds, const volatile std::sig_atomic_t* stop, std::string& error) {
@@ -184,12 +178,7 @@ void Office::EndGroup() {
   }
   if (!reaped_ && waitpid(group_, nullptr, 0) == group_) reaped_ = true;
   socketFiles_.push_back(socketPath_);
-  for (const std::string& file : socketFiles_) {
-    struct stat info;
-    if (lstat(file.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
-      unlink(file.c_str());
-    }
-  }
+  for (const std::string& file : socketFiles_) fv::office::RemoveOwnSocket(file);
   socketFiles_.clear();
   group_ = 0;
 }

@@ -20,6 +20,7 @@
 #include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/SocketRemoval.h"
 
 extern char** environ;
 
@@ -30,15 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProfilePrefix = "folivex-office-";
 constexpr const char* kPipeNoteFile = "folivex-pipe";
-
-// Removes `path` when it is a socket of this user's: never another user's file, nor what a
-// link there points at.
-void RemoveOwnSocket(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
-    unlink(path.c_str());
-  }
-}
 
 bool ProcessGone(pid_t pid) {
   return kill(pid, 0) == -1 && errno == ESRCH;
