@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "batch_output.h"
 #include "host.h"
 #include "input_kind.h"
 #include "office.h"
@@ -80,9 +79,7 @@ std::size_t SettingFromEnvironment(const char* name, std::size_t fallback) {
 }
 
 struct InputState {
-  std::vector<std::pair<Stream, std::string>> pending;  // held back until it is its turn
   InputResult told;  // what its worker told of it so far: the summary if it has to be stopped
-  bool done = false;
   Outcome outcome = Outcome::Failed;
 };
 
@@ -108,10 +105,14 @@ class Batch {
         officeStarted_(slots_),
         officeErrors_(slots_),
         officeDocuments_(slots_),
-        workers_(slots_) {
-    progress_ =
-        isatty(2) && !options_.json && options_.verbosity != Verbosity::Quiet && inputs_.size() > 1;
-  }
+        workers_(slots_),
+        output_(options, [this] {
+          std::vector<std::size_t> converting;
+          for (const Worker& worker : workers_) {
+            if (worker.current) converting.push_back(*worker.current);
+          }
+          return converting;
+        }) {}
   ~Batch() { Shutdown(); }
 
   int Run();
@@ -132,23 +133,8 @@ class Batch {
   // Reports an input its worker did not finish, with the files it was told of; when its
   // conversion had started, its folder gets the record of what it wrote.
   void FailInput(std::size_t index, const std::string& why, double seconds, bool started);
-  void Emit(std::size_t index, Stream stream, const std::string& text);
   void FinishInput(std::size_t index, Outcome outcome);
-  void Print(Stream stream, const std::string& text);
-  void DrawProgress();
-  void EraseProgress();
   void Shutdown();
-  // What a user should know even without -v: why the batch runs without an office of its own.
-  void Warn(const std::string& text) {
-    if (!options_.json && options_.verbosity != Verbosity::Quiet) {
-      Print(Stream::Err, "folivex-convert: " + text + "\n");
-    }
-  }
-  void Note(const std::string& text) {
-    if (options_.verbosity == Verbosity::Verbose && !options_.json) {
-      Print(Stream::Err, "folivex-convert: " + text + "\n");
-    }
-  }
 
   const Options& options_;
   const std::string libraryPath_;
@@ -165,79 +151,20 @@ class Batch {
   const std::size_t officeMemoryLimitMb_ =
       SettingFromEnvironment("FOLIVEX_BATCH_OFFICE_MEMORY_MB", 1024);
   std::vector<Worker> workers_;
+  BatchOutput output_;
   std::string soffice_;
   std::string runFolder_;  // the offices' working folders, in the user's private folder
   std::size_t next_ = 0;   // the next input to hand out
-  std::size_t head_ = 0;   // the first input whose output is not all printed
-  std::size_t doneCount_ = 0;
   int idleDeaths_ = 0;
-  bool progress_ = false;
-  bool progressShown_ = false;
-  bool outputBroken_ = false;
   std::string fatal_;
 };
 
-// The output of input `index` from one of the sources that speak for it.
-class InputSink : public Sink {
- public:
-  InputSink(std::function<void(Stream, const std::string&)> write) : write_(std::move(write)) {}
-  void Write(Stream stream, const std::string& text) override { write_(stream, text); }
-
- private:
-  std::function<void(Stream, const std::string&)> write_;
-};
-
-void Batch::Print(Stream stream, const std::string& text) {
-  EraseProgress();
-  if (!WriteAll(stream == Stream::Out ? 1 : 2, text)) outputBroken_ = true;
-}
-
-void Batch::EraseProgress() {
-  if (!progressShown_) return;
-  WriteAll(2, "\r\033[K");
-  progressShown_ = false;
-}
-
-void Batch::DrawProgress() {
-  if (!progress_ || doneCount_ == inputs_.size()) return;
-  std::string line = "[" + std::to_string(doneCount_) + "/" + std::to_string(inputs_.size()) + "]";
-  for (const Worker& worker : workers_) {
-    if (worker.current) line += " " + options_.inputs[*worker.current];
-  }
-  winsize size{};
-  const std::size_t width = ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 4 ? size.ws_col : 80;
-  if (line.size() >= width) line = line.substr(0, width - 4) + "...";
-  EraseProgress();
-  WriteAll(2, line);
-  progressShown_ = true;
-}
-
-void Batch::Emit(std::size_t index, Stream stream, const std::string& text) {
-  if (index == head_) {
-    Print(stream, text);
-    DrawProgress();
-  } else {
-    inputs_[index].pending.emplace_back(stream, text);
-  }
-}
-
 void Batch::FinishInput(std::size_t index, Outcome outcome) {
-  if (inputs_[index].done) return;
-  inputs_[index].done = true;
-  inputs_[index].outcome = outcome;
-  ++doneCount_;
-  while (head_ < inputs_.size()) {
-    for (const auto& [stream, text] : inputs_[head_].pending) Print(stream, text);
-    inputs_[head_].pending.clear();
-    if (!inputs_[head_].done) break;
-    ++head_;
-  }
-  DrawProgress();
+  if (output_.Finish(index)) inputs_[index].outcome = outcome;
 }
 
 void Batch::FailInput(std::size_t index, const std::string& why, double seconds, bool started) {
-  InputSink sink(
-      [this, index](Stream stream, const std::string& text) { Emit(index, stream, text); });
+  InputOutput sink(output_, index);
   Report report(options_, sink);
   const InputPlan plan = PlanInput(options_, index);
   InputResult result = inputs_[index].told;
@@ -275,8 +202,8 @@ void Batch::WaitForOffice(std::size_t slot) {
   if (offices_[slot] && !offices_[slot]->WaitReady(120, &g_signal, error)) offices_[slot].reset();
   if (!offices_[slot]) {
     if (!g_signal) {
-      Warn("the office of job " + std::to_string(slot + 1) + " is not used (" + error +
-           "); each of its files starts an office of its own");
+      output_.Warn("the office of job " + std::to_string(slot + 1) + " is not used (" + error +
+                   "); each of its files starts an office of its own");
     }
     error.clear();
     return;
@@ -287,13 +214,13 @@ void Batch::WaitForOffice(std::size_t slot) {
                 "job %zu: an office answers on the pipe %s (process %d, %.1f s%s)", slot + 1,
                 offices_[slot]->Pipe().c_str(), static_cast<int>(offices_[slot]->ProcessGroup()),
                 seconds, offices_[slot]->FromTemplate() ? "" : ", with a new profile");
-  Note(text);
+  output_.Note(text);
 }
 
 void Batch::StartOffices() {
   if (options_.office != OfficeMode::Batch) return;
   if (const char* pipe = std::getenv("FOLIVEX_OFFICE_PIPE")) {
-    Note(std::string("the office on the pipe ") + pipe + " (FOLIVEX_OFFICE_PIPE)");
+    output_.Note(std::string("the office on the pipe ") + pipe + " (FOLIVEX_OFFICE_PIPE)");
     return;
   }
   const auto wordInputs =
@@ -302,7 +229,7 @@ void Batch::StartOffices() {
   if (wordInputs < 2) return;  // one file: its own office costs the same
   const std::string soffice = fv::office::FindSoffice();
   if (soffice.empty()) {
-    Note("no soffice found: each file starts an office of its own");
+    output_.Note("no soffice found: each file starts an office of its own");
     return;
   }
   // The office itself rather than its launcher script, so that it is what is killed with the
@@ -311,8 +238,8 @@ void Batch::StartOffices() {
   std::string error;
   runFolder_ = MakeRunFolder(error);
   if (runFolder_.empty()) {
-    Warn("no folder for the offices of the batch (" + error +
-         "); each file starts an office of its own");
+    output_.Warn("no folder for the offices of the batch (" + error +
+                 "); each file starts an office of its own");
     return;
   }
   // All launched before any is waited for: a first start makes its profile, which takes a
@@ -381,7 +308,7 @@ void Batch::Assign(Worker& worker) {
     close(worker.commandFd);
     worker.commandFd = -1;
   }
-  DrawProgress();
+  output_.DrawProgress();
 }
 
 void Batch::OnFrame(Worker& worker, const Frame& frame) {
@@ -389,7 +316,7 @@ void Batch::OnFrame(Worker& worker, const Frame& frame) {
     case 'O':
     case 'E':
       if (worker.current) {
-        Emit(*worker.current, frame.kind == 'O' ? Stream::Out : Stream::Err, frame.payload);
+        output_.Emit(*worker.current, frame.kind == 'O' ? Stream::Out : Stream::Err, frame.payload);
       }
       break;
     case 'S':
@@ -435,12 +362,12 @@ bool Batch::OfficeDue(std::size_t slot) {
   if (!office || next_ >= inputs_.size() || !fatal_.empty()) return false;
   const std::string job = "job " + std::to_string(slot + 1) + ": its office is started afresh";
   if (officeDocuments_[slot] >= officeDocumentLimit_) {
-    Note(job + " after " + std::to_string(officeDocuments_[slot]) + " documents");
+    output_.Note(job + " after " + std::to_string(officeDocuments_[slot]) + " documents");
     return true;
   }
   const std::uint64_t bytes = fv::office::ResidentBytesOfTree(office->ProcessGroup());
   if (bytes > officeMemoryLimitMb_ * std::uint64_t{1024 * 1024}) {
-    Note(job + ": it holds " + std::to_string(bytes / (1024 * 1024)) + " MB");
+    output_.Note(job + ": it holds " + std::to_string(bytes / (1024 * 1024)) + " MB");
     return true;
   }
   return false;
@@ -474,7 +401,7 @@ void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restart
 }
 
 int Batch::Run() {
-  Note("the library: " + libraryPath_);
+  output_.Note("the library: " + libraryPath_);
   StartOffices();
   for (std::size_t slot = 0; slot < slots_ && !g_signal; ++slot) {
     if (!Spawn(slot)) {
@@ -484,7 +411,7 @@ int Batch::Run() {
     Assign(workers_[slot]);
   }
 
-  while (doneCount_ < inputs_.size() && !g_signal && !outputBroken_ && fatal_.empty()) {
+  while (!output_.AllDone() && !g_signal && !output_.Broken() && fatal_.empty()) {
     std::vector<pollfd> polled;
     std::vector<std::size_t> slotOf;
     int wait = 500;  // also bounds how late a signal that arrives before poll is seen
@@ -546,20 +473,23 @@ int Batch::Run() {
   const int signal = g_signal;
   Shutdown();
   if (signal) {
-    Print(Stream::Err, "folivex-convert: interrupted\n");
+    output_.Print(Stream::Err, "folivex-convert: interrupted\n");
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return 128 + signal;
   }
   if (!fatal_.empty()) {
-    Print(Stream::Err, "folivex-convert: " + fatal_ + "\n");
+    output_.Print(Stream::Err, "folivex-convert: " + fatal_ + "\n");
     return 1;
   }
-  if (outputBroken_) return 1;
-  const bool allGood = std::all_of(inputs_.begin(), inputs_.end(), [](const InputState& input) {
-    return input.done && (input.outcome == Outcome::Converted || input.outcome == Outcome::Skipped);
-  });
-  return allGood ? 0 : 1;
+  if (output_.Broken()) return 1;
+  for (std::size_t index = 0; index < inputs_.size(); ++index) {
+    const Outcome outcome = inputs_[index].outcome;
+    if (!output_.Done(index) || (outcome != Outcome::Converted && outcome != Outcome::Skipped)) {
+      return 1;
+    }
+  }
+  return 0;
 }
 
 void Batch::Shutdown() {
@@ -570,7 +500,7 @@ void Batch::Shutdown() {
   }
   for (Worker& worker : workers_) {
     if (worker.pid <= 0) continue;
-    if (g_signal || outputBroken_ || !fatal_.empty()) kill(worker.pid, SIGTERM);
+    if (g_signal || output_.Broken() || !fatal_.empty()) kill(worker.pid, SIGTERM);
     Reap(worker.pid, 30, nullptr);
     if (worker.resultFd >= 0) close(worker.resultFd);
     worker = Worker{};
@@ -583,7 +513,7 @@ void Batch::Shutdown() {
   }
   // The run folders of workers that were stopped or died, with the links they made.
   SweepLeftoverRuns(fv::office::PrivateFolderPath());
-  EraseProgress();
+  output_.EraseProgress();
 }
 
 }  // namespace
