@@ -17,12 +17,10 @@
 #include "batch_output.h"
 #include "batch_workers.h"
 #include "host.h"
-#include "input_kind.h"
 #include "job_offices.h"
-#include "output_lock.h"
 #include "report.h"
 #include "run_folder.h"
-#include "run_record.h"
+#include "stopped_input.h"
 #include "worker.h"
 #include "automation/office/process/OfficeFolders.h"
 
@@ -53,8 +51,7 @@ class Batch {
   void OnWorkerEnded(Job& job, const std::string& why, bool restartOffice);
   // Starts the worker of `job` and hands it its first input; false when it cannot be started.
   bool StartWorker(Job& job);
-  // Reports an input its worker did not finish, with the files it was told of; when its
-  // conversion had started, its folder gets the record of what it wrote.
+  // Reports an input its worker did not finish; see ReportStoppedInput.
   void FailInput(std::size_t index, const std::string& why, double seconds, bool started);
   void FinishInput(std::size_t index, Outcome outcome);
   void Shutdown();
@@ -93,21 +90,7 @@ void Batch::FinishInput(std::size_t index, Outcome outcome) {
 
 void Batch::FailInput(std::size_t index, const std::string& why, double seconds, bool started) {
   InputOutput sink(output_, index);
-  Report report(options_, sink);
-  const InputPlan plan = PlanInput(options_, index);
-  InputResult result = inputs_[index].told;
-  result.outcome = Outcome::Failed;
-  result.why = why;
-  result.seconds = seconds;
-  // The worker's lock went with it; a run that has taken the folder since writes its own.
-  OutputLock lock;
-  std::string holder;
-  if (started && lock.Take(plan.folder, plan.prefix,
-                           "folivex-convert (process " + std::to_string(getpid()) + ")", false,
-                           holder) == OutputLock::Status::Taken) {
-    RecordInput(options_, plan, AbsoluteInput(plan.input), result, report);
-  }
-  report.Finished(plan, result);
+  ReportStoppedInput(options_, index, inputs_[index].told, why, seconds, started, sink);
   FinishInput(index, Outcome::Failed);
 }
 
