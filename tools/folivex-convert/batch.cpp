@@ -38,16 +38,30 @@ struct InputState {
   Outcome outcome = Outcome::Failed;
 };
 
+// The loop of a batch: each job's worker is handed the next input as it becomes free, what
+// the workers report is heard until every input is done, what runs past its time is stopped,
+// and everything started is ended, also when the run is interrupted.
 class Batch {
  public:
   Batch(const Options& options, std::string libraryPath);
   ~Batch() { Shutdown(); }
 
+  // Converts every input; the exit status, or 128 + the signal that interrupted it.
   int Run();
 
  private:
+  // Waits until workers speak or end, at most until the first time limit is up: `ready` gets
+  // their jobs. False, with fatal_ set, when no worker is left or the wait fails.
+  bool WaitForWorkers(std::vector<Job*>& ready);
+  // Reads what the worker of `job` sent, or sees that it ended.
+  void HearFrom(Job& job);
+  // Stops the workers whose input has run past --timeout, and fails those inputs.
+  void StopOverdueInputs();
+  // Hands `worker` the next input, or ends it when there is none.
   void Assign(Worker& worker);
   void OnFrame(Job& job, const Frame& frame);
+  // The worker of `job` has ended: its input fails, and another worker takes its place (with
+  // a fresh office when `restartOffice`) while there is work.
   void OnWorkerEnded(Job& job, const std::string& why, bool restartOffice);
   // Starts the worker of `job` and hands it its first input; false when it cannot be started.
   bool StartWorker(Job& job);
@@ -189,6 +203,72 @@ void Batch::OnWorkerEnded(Job& job, const std::string& why, bool restartOffice) 
   }
 }
 
+bool Batch::WaitForWorkers(std::vector<Job*>& ready) {
+  std::vector<pollfd> polled;
+  std::vector<Job*> jobOf;
+  int wait = 500;  // also bounds how late a signal that arrives before poll is seen
+  for (Job& job : jobs_) {
+    const Worker& worker = job.worker;
+    if (worker.resultFd < 0) continue;
+    polled.push_back({worker.resultFd, POLLIN, 0});
+    jobOf.push_back(&job);
+    if (worker.current && worker.started && options_.timeoutSeconds > 0) {
+      const auto left =
+          worker.since + std::chrono::seconds(options_.timeoutSeconds) - BatchClock::now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+      wait = static_cast<int>(std::clamp<long long>(ms, 0, wait));
+    }
+  }
+  if (polled.empty()) {
+    fatal_ = "no worker process is left";
+    return false;
+  }
+  if (poll(polled.data(), polled.size(), wait) < 0 && errno != EINTR) {
+    fatal_ = std::string("cannot wait for the workers: ") + std::strerror(errno);
+    return false;
+  }
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents) ready.push_back(jobOf[i]);
+  }
+  return true;
+}
+
+void Batch::HearFrom(Job& job) {
+  Worker& worker = job.worker;
+  char buffer[65536];
+  const ssize_t n = read(worker.resultFd, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return;
+  if (n > 0) {
+    worker.reader.Feed(buffer, static_cast<std::size_t>(n));
+    while (const auto frame = worker.reader.Next()) OnFrame(job, *frame);
+    if (!worker.reader.Broken()) return;
+  }
+  // Its pipe ended (or spoke nonsense): the worker has ended or is ending.
+  int status = 0;
+  const bool reaped = ReapWorker(worker.pid, 30, &status);
+  OnWorkerEnded(job,
+                "the worker converting it " + (reaped ? EndText(status) : "could not be reaped"),
+                worker.retiring);
+}
+
+void Batch::StopOverdueInputs() {
+  for (Job& job : jobs_) {
+    if (options_.timeoutSeconds <= 0) break;
+    Worker& worker = job.worker;
+    if (!worker.current || !worker.started ||
+        BatchClock::now() - worker.since < std::chrono::seconds(options_.timeoutSeconds)) {
+      continue;
+    }
+    kill(worker.pid, SIGKILL);
+    int status = 0;
+    ReapWorker(worker.pid, 5, &status);
+    OnWorkerEnded(job,
+                  "took longer than " + std::to_string(options_.timeoutSeconds) +
+                      " s (--timeout) and was stopped",
+                  true);
+  }
+}
+
 int Batch::Run() {
   output_.Note("the library: " + libraryPath_);
   offices_.Start(jobs_);
@@ -199,65 +279,11 @@ int Batch::Run() {
       break;
     }
   }
-
   while (!output_.AllDone() && !g_signal && !output_.Broken() && fatal_.empty()) {
-    std::vector<pollfd> polled;
-    std::vector<Job*> jobOf;
-    int wait = 500;  // also bounds how late a signal that arrives before poll is seen
-    for (Job& job : jobs_) {
-      const Worker& worker = job.worker;
-      if (worker.resultFd < 0) continue;
-      polled.push_back({worker.resultFd, POLLIN, 0});
-      jobOf.push_back(&job);
-      if (worker.current && worker.started && options_.timeoutSeconds > 0) {
-        const auto left =
-            worker.since + std::chrono::seconds(options_.timeoutSeconds) - BatchClock::now();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        wait = static_cast<int>(std::clamp<long long>(ms, 0, wait));
-      }
-    }
-    if (polled.empty()) {
-      fatal_ = "no worker process is left";
-      break;
-    }
-    if (poll(polled.data(), polled.size(), wait) < 0 && errno != EINTR) {
-      fatal_ = std::string("cannot wait for the workers: ") + std::strerror(errno);
-      break;
-    }
-    for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (!polled[i].revents) continue;
-      Job& job = *jobOf[i];
-      Worker& worker = job.worker;
-      char buffer[65536];
-      const ssize_t n = read(worker.resultFd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        worker.reader.Feed(buffer, static_cast<std::size_t>(n));
-        while (const auto frame = worker.reader.Next()) OnFrame(job, *frame);
-        if (!worker.reader.Broken()) continue;
-      }
-      // Its pipe ended (or spoke nonsense): the worker has ended or is ending.
-      int status = 0;
-      const bool reaped = ReapWorker(worker.pid, 30, &status);
-      OnWorkerEnded(
-          job, "the worker converting it " + (reaped ? EndText(status) : "could not be reaped"),
-          worker.retiring);
-    }
-    for (Job& job : jobs_) {
-      if (options_.timeoutSeconds <= 0) break;
-      Worker& worker = job.worker;
-      if (!worker.current || !worker.started ||
-          BatchClock::now() - worker.since < std::chrono::seconds(options_.timeoutSeconds)) {
-        continue;
-      }
-      kill(worker.pid, SIGKILL);
-      int status = 0;
-      ReapWorker(worker.pid, 5, &status);
-      OnWorkerEnded(job,
-                    "took longer than " + std::to_string(options_.timeoutSeconds) +
-                        " s (--timeout) and was stopped",
-                    true);
-    }
+    std::vector<Job*> ready;
+    if (!WaitForWorkers(ready)) break;
+    for (Job* job : ready) HearFrom(*job);
+    StopOverdueInputs();
   }
 
   const int signal = g_signal;
