@@ -146,15 +146,15 @@ TEST(OfficeLaunchTest, TheOfficeGetsItsOwnGroupOutputAndEnvironmentAndNoDescript
     const std::string log = c.log.empty() ? "" : folder / c.log;
     if (c.earlierLog) std::ofstream(log) << "a line of an earlier start\n";
     std::string error;
-    const Started office(office::LaunchOffice(StandIn(c.group, log), error));
-    ASSERT_GT(office.Pid(), 0) << error;
-    ASSERT_TRUE(office.Runs("sleep"));
+    const Started standIn(office::LaunchOffice(StandIn(c.group, log), error));
+    ASSERT_GT(standIn.Pid(), 0) << error;
+    ASSERT_TRUE(standIn.Runs("sleep"));
 
-    EXPECT_EQ(office.Descriptors(), (std::set<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(office.Target(0), "/dev/null");
+    EXPECT_EQ(standIn.Descriptors(), (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(standIn.Target(0), "/dev/null");
     const std::string output = log.empty() ? "/dev/null" : log;
-    EXPECT_EQ(office.Target(1), output);
-    EXPECT_EQ(office.Target(2), output);
+    EXPECT_EQ(standIn.Target(1), output);
+    EXPECT_EQ(standIn.Target(2), output);
     if (!log.empty()) {
       EXPECT_EQ(Contents(log), "to-out\nto-err\n");  // an earlier start's line is gone
       if (!c.earlierLog) {
@@ -162,14 +162,14 @@ TEST(OfficeLaunchTest, TheOfficeGetsItsOwnGroupOutputAndEnvironmentAndNoDescript
       }
     }
 
-    EXPECT_EQ(getpgid(office.Pid()), office.Pid());
+    EXPECT_EQ(getpgid(standIn.Pid()), standIn.Pid());
     if (c.group == OfficeGroup::OwnSession) {
-      EXPECT_EQ(getsid(office.Pid()), office.Pid());
+      EXPECT_EQ(getsid(standIn.Pid()), standIn.Pid());
     } else {
-      EXPECT_EQ(getsid(office.Pid()), getsid(0));
+      EXPECT_EQ(getsid(standIn.Pid()), getsid(0));
     }
 
-    const std::string environment = Contents("/proc/" + std::to_string(office.Pid()) + "/environ");
+    const std::string environment = Contents("/proc/" + std::to_string(standIn.Pid()) + "/environ");
     EXPECT_NE(environment.find("FOLIVEX_LAUNCH_TEST=given"), std::string::npos);
     EXPECT_EQ(environment.find("FOLIVEX_LAUNCH_TEST_HOST"), std::string::npos);
   }
@@ -194,15 +194,15 @@ TEST(OfficeLaunchTest, TheOfficeStartsWithTheSignalsOfANewProgram) {
   OfficeLaunch launch;
   launch.command = {"/bin/sleep", "60"};
   std::string error;
-  const Started office(office::LaunchOffice(launch, error));
+  const Started standIn(office::LaunchOffice(launch, error));
 
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   signal(SIGPIPE, pipeBefore);
   signal(SIGCHLD, childBefore);
-  ASSERT_GT(office.Pid(), 0) << error;
-  ASSERT_TRUE(office.Runs("sleep"));
-  EXPECT_EQ(std::strtoull(office.Status("SigBlk").c_str(), nullptr, 16), 0u);
-  const unsigned long long ignored = std::strtoull(office.Status("SigIgn").c_str(), nullptr, 16);
+  ASSERT_GT(standIn.Pid(), 0) << error;
+  ASSERT_TRUE(standIn.Runs("sleep"));
+  EXPECT_EQ(std::strtoull(standIn.Status("SigBlk").c_str(), nullptr, 16), 0u);
+  const unsigned long long ignored = std::strtoull(standIn.Status("SigIgn").c_str(), nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << "SIGPIPE is ignored";
   EXPECT_EQ(ignored & (1ull << (SIGCHLD - 1)), 0u) << "SIGCHLD is ignored";
 }
