@@ -1,6 +1,5 @@
 #include "automation/office/ExportedPages.h"
 
-#include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
@@ -11,9 +10,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "automation/office/HtmlText.h"
+#include "automation/office/HtmlTree.h"
 #include "automation/office/PageMarks.h"
+#include "automation/office/Utf8.h"
 
 namespace fv::office {
+
+using namespace html;
+
 namespace {
 
 // What an element is to the cutter, by its name.
@@ -65,136 +70,12 @@ uint16_t KindOf(const xmlChar* name) {
   return it == kinds.end() ? 0 : it->second;
 }
 
-std::string_view Text(const xmlChar* s) {
-  return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
-}
-
-const xmlChar* X(const char* s) {
-  return reinterpret_cast<const xmlChar*>(s);
-}
-
-bool NameIs(const xmlNode* node, std::string_view name) {
-  return Text(node->name) == name;
-}
-
-// An attribute's value as the parser left it (one text child); nullopt when absent.
-std::optional<std::string_view> Attr(const xmlNode* node, std::string_view name) {
-  for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
-    if (Text(a->name) != name) continue;
-    if (a->children == nullptr) return std::string_view();
-    return Text(a->children->content);
-  }
-  return std::nullopt;
-}
-
-// HTML's white space, and the no-break space, which shows nothing either.
-bool IsWhiteSpace(std::string_view s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
-    if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
-      ++i;
-      continue;
-    }
-    return false;
-  }
-  return true;
-}
-
-// The code point at `i` (moved past it); 0xFFFFFFFF for a byte that starts none.
-char32_t DecodeUtf8(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  size_t n = 0;
-  char32_t c = 0;
-  if (b < 0x80) {
-    n = 1;
-    c = b;
-  } else if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    c = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    c = b & 0x07;
-  } else {
-    ++i;
-    return 0xFFFFFFFF;
-  }
-  if (i + n > s.size()) {
-    i = s.size();
-    return 0xFFFFFFFF;
-  }
-  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return c;
-}
-
-// A relative reference names a file beside the export: no scheme, not from the root, not a
-// fragment of this document.
-bool IsRelativeReference(std::string_view v) {
-  if (v.empty() || v.front() == '/' || v.front() == '#') return false;
-  for (const char c : v) {
-    if (c == ':') return false;
-    if (c == '/' || c == '?' || c == '#') return true;
-    const bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                            (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!schemeChar) return true;
-  }
-  return true;
-}
-
-std::string PercentDecoded(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    auto hex = [](char c) {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // sdfootnoteN, sdendnoteN: the ids of the notes' divs.
 bool IsNote(std::string_view id, std::string_view prefix) {
   if (id.size() <= prefix.size() || id.substr(0, prefix.size()) != prefix) return false;
   return std::all_of(id.begin() + static_cast<ptrdiff_t>(prefix.size()), id.end(),
                      [](char c) { return c >= '0' && c <= '9'; });
 }
-
-void FreeNode(xmlNode* node) {
-  xmlUnlinkNode(node);
-  xmlFreeNode(node);
-}
-
-// Links `node` after `at` as it is: xmlAddNextSibling would merge two text nodes, and the
-// pieces of a text cut at a mark must stay apart.
-void LinkAfter(xmlNode* at, xmlNode* node) {
-  node->parent = at->parent;
-  node->doc = at->doc;
-  node->prev = at;
-  node->next = at->next;
-  if (at->next != nullptr) {
-    at->next->prev = node;
-  } else if (at->parent != nullptr) {
-    at->parent->last = node;
-  }
-  at->next = node;
-}
-
-struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 // The export read and given its pages; ExportedPages::Impl is this.
 struct Export {
@@ -293,7 +174,6 @@ struct Export {
   void WriteLabel(const Token& token);
   void WriteDrawingTexts(const std::vector<Token>& tokens);
   void WriteRubies(const std::vector<Token>& tokens);
-  void JoinWrappedLines();
   void BuildSpans();
   static Span MakeSpan(std::vector<xmlNode*> nodes);
 };
@@ -342,9 +222,9 @@ class Walker {
   enum class Aside { kNone, kFootnote, kEndnote, kPageFrame };
   static Aside SetAside(const xmlNode* node) {
     if (node->type != XML_ELEMENT_NODE || !NameIs(node, "div")) return Aside::kNone;
-    const auto title = Attr(node, "title").value_or("");
+    const auto title = Attribute(node, "title").value_or("");
     if (title == "header" || title == "footer") return Aside::kPageFrame;
-    const auto id = Attr(node, "id").value_or("");
+    const auto id = Attribute(node, "id").value_or("");
     if (IsNote(id, "sdfootnote")) return Aside::kFootnote;
     if (IsNote(id, "sdendnote")) return Aside::kEndnote;
     return Aside::kNone;
@@ -439,7 +319,7 @@ class Walker {
         c = Child(c, &childRemoved);
         continue;
       }
-      int32_t rows = ParseNumber(Attr(c, "rowspan").value_or("")).value_or(1);
+      int32_t rows = ParseNumber(Attribute(c, "rowspan").value_or("")).value_or(1);
       if (rows == 0) rows = INT32_MAX;  // to the group's end
       cur_ = rowStart;
       c = Child(c, &childRemoved);
@@ -487,8 +367,8 @@ class Walker {
         }
         columns.push_back(column);
         const int32_t width =
-            std::max(1, ParseNumber(Attr(cell, "colspan").value_or("")).value_or(1));
-        int32_t rows = ParseNumber(Attr(cell, "rowspan").value_or("")).value_or(1);
+            std::max(1, ParseNumber(Attribute(cell, "colspan").value_or("")).value_or(1));
+        int32_t rows = ParseNumber(Attribute(cell, "rowspan").value_or("")).value_or(1);
         if (rows == 0) rows = INT32_MAX;  // to the group's end
         if (rows > 1) started.push_back({cell, column, width, rows - 1});
         column += width;
@@ -509,52 +389,38 @@ class Walker {
   }
 
   static bool IsNoteSymbol(const xmlNode* a) {
-    const auto cls = Attr(a, "class").value_or("");
+    const auto cls = Attribute(a, "class").value_or("");
     return cls == "sdfootnotesym" || cls == "sdendnotesym";
   }
 
   // Each item's number: the list's start, counted on, or the item's own value.
   static void NumberItems(xmlNode* ol) {
-    int32_t n = ParseNumber(Attr(ol, "start").value_or("")).value_or(1);
+    int32_t n = ParseNumber(Attribute(ol, "start").value_or("")).value_or(1);
     bool first = true;
     for (xmlNode* c = ol->children; c != nullptr; c = c->next) {
       NodeInfo* item = Export::Info(c);
       if (c->type != XML_ELEMENT_NODE || item == nullptr || !(item->kind & kListItem)) continue;
-      if (const auto value = Attr(c, "value")) n = ParseNumber(*value).value_or(n);
+      if (const auto value = Attribute(c, "value")) n = ParseNumber(*value).value_or(n);
       item->number = n++;
       item->firstLi = first;
       first = false;
     }
   }
 
-  static std::optional<int32_t> ParseNumber(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-      negative = s.front() == '-';
-      s.remove_prefix(1);
-    }
-    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-    int64_t v = 0;
-    for (; !s.empty() && s.front() >= '0' && s.front() <= '9' && v < INT32_MAX; s.remove_prefix(1))
-      v = v * 10 + (s.front() - '0');
-    v = std::min<int64_t>(v, INT32_MAX);
-    return static_cast<int32_t>(negative ? -v : v);
-  }
-
   // Link targets: an `<a name>`, any element's `id`; the first of a name wins.
   void Register(xmlNode* e) {
     const NodeInfo* info = Export::Info(e);
-    if (const auto id = Attr(e, "id"); id && !id->empty()) im_.targets.emplace(*id, e);
+    if (const auto id = Attribute(e, "id"); id && !id->empty()) im_.targets.emplace(*id, e);
     if (info->kind & kLink) {
-      if (const auto name = Attr(e, "name"); name && !name->empty()) im_.targets.emplace(*name, e);
+      if (const auto name = Attribute(e, "name"); name && !name->empty())
+        im_.targets.emplace(*name, e);
     }
   }
 
   // A text node: its marks go, and it is cut where a mark stood so that each piece is on one
   // page.
   xmlNode* TextNode(xmlNode* t, bool* removed) {
-    const std::string_view s = Text(t->content);
+    const std::string_view s = View(t->content);
     if (im_.base == 0 || s.find(im_.markStart) == std::string_view::npos) {
       TextPiece(t);
       return t->next;
@@ -586,13 +452,13 @@ class Walker {
       if (removed != nullptr) *removed = true;
       return next;
     }
-    xmlNodeSetContentLen(t, X(pieces[0].text.c_str()), static_cast<int>(pieces[0].text.size()));
+    xmlNodeSetContentLen(t, Xml(pieces[0].text.c_str()), static_cast<int>(pieces[0].text.size()));
     const int32_t after = cur_;
     cur_ = pieces[0].page;
     TextPiece(t);
     xmlNode* at = t;
     for (size_t i = 1; i < pieces.size(); ++i) {
-      xmlNode* piece = xmlNewDocTextLen(t->doc, X(pieces[i].text.c_str()),
+      xmlNode* piece = xmlNewDocTextLen(t->doc, Xml(pieces[i].text.c_str()),
                                         static_cast<int>(pieces[i].text.size()));
       LinkAfter(at, piece);
       cur_ = pieces[i].page;
@@ -624,7 +490,7 @@ class Walker {
 
   void TextPiece(xmlNode* t) {
     NodeInfo& info = im_.NewInfo(t);
-    if (IsWhiteSpace(Text(t->content))) {
+    if (IsWhiteSpace(View(t->content))) {
       info.lo = info.hi = cur_;
     } else {
       Leaf(t, cur_, true);
@@ -682,8 +548,7 @@ class Walker {
 
 void Export::Read(const std::string& html) {
   if (html.size() > static_cast<size_t>(INT_MAX)) throw std::runtime_error("export too large");
-  doc.reset(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  doc = html::Read(html);
   if (!doc) throw std::runtime_error("the office's HTML export cannot be read");
   root = xmlDocGetRootElement(doc.get());
   for (xmlNode* c = root != nullptr ? root->children : nullptr; c != nullptr; c = c->next) {
@@ -698,7 +563,9 @@ void Export::Read(const std::string& html) {
     markStart = mark.substr(0, mark.size() / 3);
   }
 
-  JoinWrappedLines();
+  // The export wraps long lines of text where it likes, which moves when anything is added to
+  // a paragraph: the text is taken as it shows, whatever the wrapping was.
+  JoinWrappedLines(body);
   if (!added.labels.empty() || !added.drawingTexts.empty() || !added.rubies.empty()) {
     const std::vector<Token> tokens = Tokenize();
     WriteDrawingTexts(tokens);
@@ -722,7 +589,7 @@ void Export::Read(const std::string& html) {
   for (size_t i = 0; i < footnoteDivs.size(); ++i) {
     xmlNode* div = footnoteDivs[i];
     // sdfootnoteN's anchor is sdfootnoteNanc; without one it ends the body.
-    const std::string anchor = std::string(Attr(div, "id").value_or("")) + "anc";
+    const std::string anchor = std::string(Attribute(div, "id").value_or("")) + "anc";
     const int32_t page = targets.count(anchor) ? Info(targets[anchor])->lo : bodyEnd;
     walker.Note(div, page);
     const NodeInfo* info = Info(div);
@@ -775,63 +642,12 @@ std::string MarksOnly(std::string_view text, char32_t base) {
   for (size_t i = 0; i < text.size();) {
     const size_t at = i;
     const char32_t c = DecodeUtf8(text, i);
-    if (c != 0xFFFFFFFF && InMarkAlphabet(c, base)) marks.append(text.substr(at, i - at));
+    if (c != kNotUtf8 && InMarkAlphabet(c, base)) marks.append(text.substr(at, i - at));
   }
   return marks;
 }
 
-void AppendStyle(xmlNode* element, const char* declaration) {
-  const std::string style(Attr(element, "style").value_or(""));
-  const std::string joined = style.empty() ? declaration : style + "; " + declaration;
-  xmlSetProp(element, X("style"), X(joined.c_str()));
-}
-
 }  // namespace
-
-// The export wraps long lines of text where it likes, which moves when anything is added to
-// a paragraph. A line break inside a paragraph's text is a space to HTML (but in <pre>): the
-// text says so, and stays the same whatever the wrapping was.
-void Export::JoinWrappedLines() {
-  std::vector<xmlNode*> stack{body};
-  while (!stack.empty()) {
-    xmlNode* n = stack.back();
-    stack.pop_back();
-    for (xmlNode* c = n->children; c != nullptr; c = c->next) {
-      if (c->type == XML_ELEMENT_NODE) {
-        const std::string_view name = Text(c->name);
-        if (name != "pre" && name != "textarea" && name != "script" && name != "style") {
-          stack.push_back(c);
-        }
-        continue;
-      }
-      if (c->type != XML_TEXT_NODE) continue;
-      const std::string_view text = Text(c->content);
-      if (text.find('\n') == std::string_view::npos || IsWhiteSpace(text)) continue;
-      std::string joined;
-      joined.reserve(text.size());
-      for (size_t i = 0; i < text.size();) {
-        size_t end = i;
-        bool lineBreak = false;
-        while (end < text.size() &&
-               (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) {
-          lineBreak = lineBreak || text[end] == '\n' || text[end] == '\r';
-          ++end;
-        }
-        if (end > i) {
-          if (lineBreak) {
-            joined += ' ';
-          } else {
-            joined.append(text.substr(i, end - i));
-          }
-          i = end;
-        } else {
-          joined += text[i++];
-        }
-      }
-      xmlNodeSetContentLen(c, X(joined.c_str()), static_cast<int>(joined.size()));
-    }
-  }
-}
 
 // Splits the text nodes of the body at the tokens put into the document (list labels,
 // drawings): each token becomes a placeholder element, in document order. The export wraps a
@@ -847,7 +663,7 @@ std::vector<Export::Token> Export::Tokenize() {
   while (!stack.empty()) {
     xmlNode* n = stack.back();
     stack.pop_back();
-    const std::string_view text = Text(n->content);
+    const std::string_view text = View(n->content);
     if (n->type == XML_TEXT_NODE &&
         ((!alphabetLead.empty() && text.find(alphabetLead) != std::string_view::npos) ||
          text.find(drawingLead) != std::string_view::npos)) {
@@ -858,7 +674,7 @@ std::vector<Export::Token> Export::Tokenize() {
   }
   std::vector<Token> tokens;
   for (xmlNode* t : texts) {
-    const std::string s(Text(t->content));
+    const std::string s(View(t->content));
     struct Piece {
       std::string text;
       Token token;  // kind None: text
@@ -890,7 +706,7 @@ std::vector<Export::Token> Export::Tokenize() {
       }
       if (token.kind == Token::Kind::None) {
         // Not a token: kept as text.
-        if (c == 0xFFFFFFFF || !InMarkAlphabet(c, base)) rest.append(s, at, i - at);
+        if (c == kNotUtf8 || !InMarkAlphabet(c, base)) rest.append(s, at, i - at);
         continue;
       }
       if (at > from) pieces.push_back({s.substr(from, at - from), {}});
@@ -909,8 +725,8 @@ std::vector<Export::Token> Export::Tokenize() {
     xmlNode* at = holder;
     for (Piece& piece : pieces) {
       const bool token = piece.token.kind != Token::Kind::None;
-      xmlNode* node = token ? xmlNewDocNode(t->doc, nullptr, X("folivex-token"), nullptr)
-                            : xmlNewDocTextLen(t->doc, X(piece.text.c_str()),
+      xmlNode* node = token ? xmlNewDocNode(t->doc, nullptr, Xml("folivex-token"), nullptr)
+                            : xmlNewDocTextLen(t->doc, Xml(piece.text.c_str()),
                                                static_cast<int>(piece.text.size()));
       LinkAfter(at, node);
       at = node;
@@ -937,15 +753,15 @@ void Export::WriteLabel(const Token& token) {
     bool done = false;
     TextBefore(block, placeholder, earlier, done);
     for (xmlNode* e : earlier) {
-      const std::string marks = MarksOnly(Text(e->content), base);
-      xmlNodeSetContentLen(e, X(marks.c_str()), static_cast<int>(marks.size()));
+      const std::string marks = MarksOnly(View(e->content), base);
+      xmlNodeSetContentLen(e, Xml(marks.c_str()), static_cast<int>(marks.size()));
     }
   }
-  xmlNode* span = xmlNewDocNode(placeholder->doc, nullptr, X("span"), nullptr);
-  xmlSetProp(span, X("class"), X("folivex-label"));
-  xmlAddChild(span, xmlNewDocText(placeholder->doc, X(label.text.c_str())));
+  xmlNode* span = xmlNewDocNode(placeholder->doc, nullptr, Xml("span"), nullptr);
+  xmlSetProp(span, Xml("class"), Xml("folivex-label"));
+  xmlAddChild(span, xmlNewDocText(placeholder->doc, Xml(label.text.c_str())));
   LinkAfter(placeholder, span);
-  LinkAfter(span, xmlNewDocText(placeholder->doc, X(" ")));
+  LinkAfter(span, xmlNewDocText(placeholder->doc, Xml(" ")));
   for (xmlNode* item = block; item != nullptr && item != body; item = item->parent) {
     if (item->type == XML_ELEMENT_NODE && (KindOf(item->name) & kListItem)) {
       AppendStyle(item, "list-style-type: none");
@@ -972,7 +788,7 @@ void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
       while (!stack.empty()) {  // in document order
         xmlNode* n = stack.back();
         stack.pop_back();
-        const auto name = Attr(n, "name");
+        const auto name = Attribute(n, "name");
         if (n != token.block && (KindOf(n->name) & kPicture) &&
             !(name && added.objectTexts.count(std::string(*name)))) {
           pictures.push_back(n);
@@ -986,7 +802,7 @@ void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
     size_t& next = taken[token.block];
     if (next >= found->second.size()) continue;
     const std::string& text = added.drawingTexts[static_cast<size_t>(token.number - 1)];
-    xmlSetProp(found->second[next++], X("alt"), X(text.c_str()));
+    xmlSetProp(found->second[next++], Xml("alt"), Xml(text.c_str()));
   }
 }
 
@@ -1008,15 +824,15 @@ void Export::WriteRubies(const std::vector<Token>& tokens) {
     if (end == nullptr) continue;
     xmlDoc* out = start.placeholder->doc;
     const std::string& guide = added.rubies[static_cast<size_t>(start.number - 1)];
-    xmlNode* rt = xmlNewDocNode(out, nullptr, X("rt"), nullptr);
-    xmlAddChild(rt, xmlNewDocText(out, X(guide.c_str())));
+    xmlNode* rt = xmlNewDocNode(out, nullptr, Xml("rt"), nullptr);
+    xmlAddChild(rt, xmlNewDocText(out, Xml(guide.c_str())));
     if (start.placeholder->parent != end->placeholder->parent) {
-      xmlNode* text = xmlNewDocText(out, X((" (" + guide + ")").c_str()));
+      xmlNode* text = xmlNewDocText(out, Xml((" (" + guide + ")").c_str()));
       LinkAfter(end->placeholder, text);
       xmlFreeNode(rt);
       continue;
     }
-    xmlNode* ruby = xmlNewDocNode(out, nullptr, X("ruby"), nullptr);
+    xmlNode* ruby = xmlNewDocNode(out, nullptr, Xml("ruby"), nullptr);
     LinkAfter(start.placeholder, ruby);
     while (ruby->next != nullptr && ruby->next != end->placeholder) {
       xmlNode* guided = ruby->next;
@@ -1169,7 +985,8 @@ class Cutter {
         if (listGoesOn && h && n->type == XML_ELEMENT_NODE && (KindOf(n->name) & kListItem)) {
           listGoesOn = false;
           const NodeInfo* item = Export::Info(n);
-          if (!item->firstLi) xmlSetProp(copy, X("start"), X(std::to_string(item->number).c_str()));
+          if (!item->firstLi)
+            xmlSetProp(copy, Xml("start"), Xml(std::to_string(item->number).c_str()));
         }
       };
       if (info->span >= 0) {
@@ -1203,9 +1020,9 @@ class Cutter {
       xmlNode* standIn = xmlDocCopyNode(cover.cell, out_, 2);
       Attributes(standIn, kCell);
       if (cover.rows > 1) {
-        xmlSetProp(standIn, X("rowspan"), X(std::to_string(cover.rows).c_str()));
+        xmlSetProp(standIn, Xml("rowspan"), Xml(std::to_string(cover.rows).c_str()));
       } else {
-        xmlUnsetProp(standIn, X("rowspan"));
+        xmlUnsetProp(standIn, Xml("rowspan"));
       }
       if (cover.before < cells.size()) {
         xmlAddPrevSibling(cells[cover.before], standIn);
@@ -1217,26 +1034,26 @@ class Cutter {
 
   void Attributes(xmlNode* copy, uint16_t kind) {
     for (xmlAttr* a = copy->properties; a != nullptr; a = a->next) {
-      const std::string_view name = Text(a->name);
+      const std::string_view name = View(a->name);
       if (name != "src" && name != "background") continue;
-      const std::string value(a->children != nullptr ? Text(a->children->content) : "");
+      const std::string value(a->children != nullptr ? View(a->children->content) : "");
       if (!page_->picture || !IsRelativeReference(value)) continue;
       const std::string renamed = page_->picture(value);
-      if (!renamed.empty()) xmlSetProp(copy, a->name, X(renamed.c_str()));
+      if (!renamed.empty()) xmlSetProp(copy, a->name, Xml(renamed.c_str()));
     }
     if (kind & kPicture) {
-      if (const auto name = Attr(copy, "name")) {
+      if (const auto name = Attribute(copy, "name")) {
         const auto& texts = im_.added.objectTexts;
         if (const auto it = texts.find(std::string(*name));
             it != texts.end() && !it->second.empty())
-          xmlSetProp(copy, X("alt"), X(it->second.c_str()));
+          xmlSetProp(copy, Xml("alt"), Xml(it->second.c_str()));
       }
     }
     if (kind & kLink) Link(copy);
   }
 
   void Link(xmlNode* copy) {
-    const auto href = Attr(copy, "href");
+    const auto href = Attribute(copy, "href");
     if (!href || href->size() < 2 || href->front() != '#') return;
     const std::string target(href->substr(1));
     const int32_t page = im_.PageOf(target);
@@ -1244,9 +1061,9 @@ class Cutter {
     std::optional<std::string> to;
     if (page_->link) to = page_->link(target, page);
     if (to) {
-      xmlSetProp(copy, X("href"), X(to->c_str()));
+      xmlSetProp(copy, Xml("href"), Xml(to->c_str()));
     } else {
-      xmlUnsetProp(copy, X("href"));
+      xmlUnsetProp(copy, Xml("href"));
     }
   }
 
@@ -1256,16 +1073,6 @@ class Cutter {
   int32_t last_;
   xmlDoc* out_;
 };
-
-std::string Serialize(xmlDoc* doc) {
-  xmlOutputBuffer* buf = xmlAllocOutputBuffer(nullptr);
-  if (buf == nullptr) throw std::bad_alloc();
-  htmlDocContentDumpFormatOutput(buf, doc, nullptr, 0);
-  std::string out(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)),
-                  xmlOutputBufferGetSize(buf));
-  xmlOutputBufferClose(buf);
-  return out;
-}
 
 }  // namespace
 
@@ -1301,23 +1108,23 @@ std::string ExportedPages::Render(const Page& page) const {
   const Export& im = *impl_;
   DocPtr out(htmlNewDocNoDtD(nullptr, nullptr));
   if (!out) throw std::bad_alloc();
-  xmlCreateIntSubset(out.get(), X("html"), nullptr, nullptr);
+  xmlCreateIntSubset(out.get(), Xml("html"), nullptr, nullptr);
   xmlNode* html = im.root != nullptr ? xmlDocCopyNode(im.root, out.get(), 2)
-                                     : xmlNewDocNode(out.get(), nullptr, X("html"), nullptr);
+                                     : xmlNewDocNode(out.get(), nullptr, Xml("html"), nullptr);
   xmlDocSetRootElement(out.get(), html);
 
   xmlNode* head = im.head != nullptr ? xmlDocCopyNode(im.head, out.get(), 1)
-                                     : xmlNewDocNode(out.get(), nullptr, X("head"), nullptr);
+                                     : xmlNewDocNode(out.get(), nullptr, Xml("head"), nullptr);
   xmlAddChild(html, head);
   xmlNode* title = head->children;
   while (title != nullptr && !(title->type == XML_ELEMENT_NODE && NameIs(title, "title")))
     title = title->next;
   if (title == nullptr) {
-    title = xmlNewDocNode(out.get(), nullptr, X("title"), nullptr);
+    title = xmlNewDocNode(out.get(), nullptr, Xml("title"), nullptr);
     xmlAddChild(head, title);
   }
   while (title->children != nullptr) FreeNode(title->children);
-  xmlAddChild(title, xmlNewDocText(out.get(), X(page.title.c_str())));
+  xmlAddChild(title, xmlNewDocText(out.get(), Xml(page.title.c_str())));
 
   Cutter cutter(im, page, out.get());
   xmlNode* body = xmlDocCopyNode(im.body, out.get(), 2);
@@ -1327,14 +1134,14 @@ std::string ExportedPages::Render(const Page& page) const {
   xmlNode* holder = body;
   if (page.frame) {
     const Frame& frame = *page.frame;
-    xmlNode* table = xmlNewDocNode(out.get(), nullptr, X("table"), nullptr);
+    xmlNode* table = xmlNewDocNode(out.get(), nullptr, Xml("table"), nullptr);
     if (frame.widthPixels > 0)
-      xmlSetProp(table, X("width"), X(std::to_string(frame.widthPixels).c_str()));
-    xmlSetProp(table, X("cellpadding"), X("0"));
-    xmlSetProp(table, X("cellspacing"), X("0"));
+      xmlSetProp(table, Xml("width"), Xml(std::to_string(frame.widthPixels).c_str()));
+    xmlSetProp(table, Xml("cellpadding"), Xml("0"));
+    xmlSetProp(table, Xml("cellspacing"), Xml("0"));
     static const char* const kAlign[] = {"left", "center", "right"};
     if (frame.alignment >= 0 && frame.alignment <= 2)
-      xmlSetProp(table, X("align"), X(kAlign[frame.alignment]));
+      xmlSetProp(table, Xml("align"), Xml(kAlign[frame.alignment]));
     static const char* const kSides[] = {"top", "left", "bottom", "right"};
     std::string style;
     for (int i = 0; i < 4; ++i) {
@@ -1342,11 +1149,11 @@ std::string ExportedPages::Render(const Page& page) const {
       if (!style.empty()) style += "; ";
       style += std::string("border-") + kSides[i] + ": 1px solid #000000";
     }
-    if (!style.empty()) xmlSetProp(table, X("style"), X(style.c_str()));
+    if (!style.empty()) xmlSetProp(table, Xml("style"), Xml(style.c_str()));
     xmlAddChild(body, table);
-    xmlNode* row = xmlNewDocNode(out.get(), nullptr, X("tr"), nullptr);
+    xmlNode* row = xmlNewDocNode(out.get(), nullptr, Xml("tr"), nullptr);
     xmlAddChild(table, row);
-    holder = xmlNewDocNode(out.get(), nullptr, X("td"), nullptr);
+    holder = xmlNewDocNode(out.get(), nullptr, Xml("td"), nullptr);
     xmlAddChild(row, holder);
   }
   cutter.Content(holder);
