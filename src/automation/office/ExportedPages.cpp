@@ -162,8 +162,7 @@ struct Export {
 
   // A token found in the export, and where it stood.
   struct Token {
-    enum class Kind { None, Label, Drawing, RubyStart, RubyEnd };
-    Kind kind = Kind::None;
+    DecodedToken::Kind kind = DecodedToken::Kind::Label;
     int32_t number = 0;  // from 1
     xmlNode* placeholder = nullptr;
     xmlNode* block = nullptr;  // the paragraph (or other block) it stands in
@@ -434,7 +433,7 @@ class Walker {
     size_t search = 0;
     for (size_t at; (at = s.find(im_.markStart, search)) != std::string_view::npos;) {
       size_t end = at;
-      const auto page = MarkAt(s, end);
+      const auto page = DecodeMark(s, end, im_.base);
       if (!page) {
         search = at + im_.markStart.size();
         continue;
@@ -467,25 +466,6 @@ class Walker {
     }
     cur_ = after;
     return at->next;
-  }
-
-  // The page a well-formed mark at `i` names (i moved past the mark); nullopt for anything
-  // else. A mark names a page from 1: the alphabet's characters in any other order are text.
-  std::optional<int32_t> MarkAt(std::string_view s, size_t& i) const {
-    i += im_.markStart.size();
-    int32_t page = 0;
-    int digits = 0;
-    while (i < s.size()) {
-      const char32_t c = DecodeUtf8(s, i);
-      if (c == MarkEnd(im_.base)) {
-        if (digits == 0 || page == 0) return std::nullopt;
-        return page;
-      }
-      if (c < MarkDigit(im_.base, 0) || c > MarkDigit(im_.base, 9) || ++digits > 9)
-        return std::nullopt;
-      page = page * 10 + static_cast<int32_t>(c - MarkDigit(im_.base, 0));
-    }
-    return std::nullopt;
   }
 
   void TextPiece(xmlNode* t) {
@@ -571,7 +551,7 @@ void Export::Read(const std::string& html) {
     WriteDrawingTexts(tokens);
     WriteRubies(tokens);
     for (const Token& token : tokens) {
-      if (token.kind == Token::Kind::Label) WriteLabel(token);
+      if (token.kind == DecodedToken::Kind::Label) WriteLabel(token);
       FreeNode(token.placeholder);
     }
   }
@@ -636,17 +616,6 @@ void TextBefore(xmlNode* block, const xmlNode* until, std::vector<xmlNode*>& tex
   }
 }
 
-// `text` with only its characters of the marks' alphabet.
-std::string MarksOnly(std::string_view text, char32_t base) {
-  std::string marks;
-  for (size_t i = 0; i < text.size();) {
-    const size_t at = i;
-    const char32_t c = DecodeUtf8(text, i);
-    if (c != kNotUtf8 && InMarkAlphabet(c, base)) marks.append(text.substr(at, i - at));
-  }
-  return marks;
-}
-
 }  // namespace
 
 // Splits the text nodes of the body at the tokens put into the document (list labels,
@@ -677,43 +646,28 @@ std::vector<Export::Token> Export::Tokenize() {
     const std::string s(View(t->content));
     struct Piece {
       std::string text;
-      Token token;  // kind None: text
+      std::optional<Token> token;  // none: text
     };
     std::vector<Piece> pieces;
     std::string rest;  // what is not a token nor a mark
     size_t from = 0;
     for (size_t i = 0; i < s.size();) {
       const size_t at = i;
-      const char32_t c = DecodeUtf8(s, i);
-      Token token;
-      if (c >= kDrawingTokens && c <= kLastDrawingToken) {
-        token = {Token::Kind::Drawing, static_cast<int32_t>(c - kDrawingTokens) + 1};
-      } else if (base != 0 && c == RubyEnd(base)) {
-        token = {Token::Kind::RubyEnd, 0};
-      } else if (base != 0 && (c == LabelStart(base) || c == RubyStart(base))) {
-        const bool label = c == LabelStart(base);
-        size_t end = i;
-        for (int32_t number = 0; end < s.size();) {
-          const char32_t d = DecodeUtf8(s, end);
-          if (d == (label ? LabelEnd(base) : RubyStartEnd(base))) {
-            if (number > 0) token = {label ? Token::Kind::Label : Token::Kind::RubyStart, number};
-            break;
-          }
-          if (d < MarkDigit(base, 0) || d > MarkDigit(base, 9) || number >= 100000000) break;
-          number = number * 10 + static_cast<int32_t>(d - MarkDigit(base, 0));
-        }
-        if (token.kind != Token::Kind::None) i = end;
-      }
-      if (token.kind == Token::Kind::None) {
+      const auto decoded = DecodeToken(s, i, base);
+      if (!decoded) {
         // Not a token: kept as text.
+        const char32_t c = DecodeUtf8(s, i);
         if (c == kNotUtf8 || !InMarkAlphabet(c, base)) rest.append(s, at, i - at);
         continue;
       }
-      if (at > from) pieces.push_back({s.substr(from, at - from), {}});
+      Token token;
+      token.kind = decoded->kind;
+      token.number = decoded->number;
+      if (at > from) pieces.push_back({s.substr(from, at - from), std::nullopt});
       pieces.push_back({"", token});
       from = i;
     }
-    if (from < s.size()) pieces.push_back({s.substr(from), {}});
+    if (from < s.size()) pieces.push_back({s.substr(from), std::nullopt});
     xmlNode* holder = t;
     if (IsWhiteSpace(rest)) {
       while (holder->parent != nullptr && holder->parent != body &&
@@ -724,16 +678,16 @@ std::vector<Export::Token> Export::Tokenize() {
     }
     xmlNode* at = holder;
     for (Piece& piece : pieces) {
-      const bool token = piece.token.kind != Token::Kind::None;
+      const bool token = piece.token.has_value();
       xmlNode* node = token ? xmlNewDocNode(t->doc, nullptr, Xml("folivex-token"), nullptr)
                             : xmlNewDocTextLen(t->doc, Xml(piece.text.c_str()),
                                                static_cast<int>(piece.text.size()));
       LinkAfter(at, node);
       at = node;
       if (!token) continue;
-      piece.token.placeholder = node;
-      piece.token.block = BlockOf(node, body);
-      tokens.push_back(piece.token);
+      piece.token->placeholder = node;
+      piece.token->block = BlockOf(node, body);
+      tokens.push_back(*piece.token);
     }
     FreeNode(holder);
   }
@@ -753,7 +707,7 @@ void Export::WriteLabel(const Token& token) {
     bool done = false;
     TextBefore(block, placeholder, earlier, done);
     for (xmlNode* e : earlier) {
-      const std::string marks = MarksOnly(View(e->content), base);
+      const std::string marks = MarkCharacters(View(e->content), base);
       xmlNodeSetContentLen(e, Xml(marks.c_str()), static_cast<int>(marks.size()));
     }
   }
@@ -777,7 +731,7 @@ void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
   std::unordered_map<const xmlNode*, std::vector<xmlNode*>> drawings;  // pictures by block
   std::unordered_map<const xmlNode*, size_t> taken;
   for (const Token& token : tokens) {
-    if (token.kind != Token::Kind::Drawing || token.block == nullptr ||
+    if (token.kind != DecodedToken::Kind::Drawing || token.block == nullptr ||
         token.number > static_cast<int32_t>(added.drawingTexts.size())) {
       continue;
     }
@@ -812,14 +766,14 @@ void Export::WriteDrawingTexts(const std::vector<Token>& tokens) {
 void Export::WriteRubies(const std::vector<Token>& tokens) {
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& start = tokens[i];
-    if (start.kind != Token::Kind::RubyStart ||
+    if (start.kind != DecodedToken::Kind::RubyStart ||
         start.number > static_cast<int32_t>(added.rubies.size())) {
       continue;
     }
     const Token* end = nullptr;
     for (size_t j = i + 1; j < tokens.size() && end == nullptr; ++j) {
-      if (tokens[j].kind == Token::Kind::RubyEnd) end = &tokens[j];
-      if (tokens[j].kind == Token::Kind::RubyStart) break;
+      if (tokens[j].kind == DecodedToken::Kind::RubyEnd) end = &tokens[j];
+      if (tokens[j].kind == DecodedToken::Kind::RubyStart) break;
     }
     if (end == nullptr) continue;
     xmlDoc* out = start.placeholder->doc;
