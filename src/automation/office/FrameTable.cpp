@@ -34,4 +34,8 @@ xmlNode* AddFrameTable(xmlNode* body, const PageFrame& frame) {
   return cell;
 }
 
+int32_t FramePixels(int32_t hundredthsOfMillimetre) {
+  return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
+}
+
 }  // namespace fv::office

@@ -19,4 +19,8 @@ struct PageFrame {
 // alignment, a 1px black line for each border asked for); returns its one cell.
 xmlNode* AddFrameTable(xmlNode* body, const PageFrame& frame);
 
+// A length in 1/100 mm in the pixels of a page file (96 to the inch), as the frame table's
+// width gives it.
+int32_t FramePixels(int32_t hundredthsOfMillimetre);
+
 }  // namespace fv::office
