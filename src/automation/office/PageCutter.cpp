@@ -18,17 +18,18 @@ namespace {
 // Copies the part of the body that pages first..last hold into another document.
 class Cutter {
  public:
-  Cutter(const ExportTree& im, const ExportedPages::Page& page, xmlDoc* out)
-      : im_(im), page_(&page), first_(page.first), last_(page.last), out_(out) {}
+  Cutter(const ExportTree& tree, const ExportedPages::Page& page, xmlDoc* out)
+      : tree_(tree), page_(&page), first_(page.first), last_(page.last), out_(out) {}
 
   void Content(xmlNode* parent) {
-    const auto [begin, end] = im_.flow.Range(first_, last_, 0);
-    for (size_t i = begin; i < end; ++i) Node(im_.flow.nodes[i], parent, false);
+    const auto [begin, end] = tree_.flow.Range(first_, last_, 0);
+    for (size_t i = begin; i < end; ++i) Node(tree_.flow.nodes[i], parent, false);
 
     // The footnotes whose text is on these pages: sorted by their first page, and few reach
     // over more than one.
     std::vector<const ExportTree::Footnote*> notes;
-    for (auto it = im_.footnotes.begin(); it != im_.footnotes.end() && it->page <= last_; ++it) {
+    for (auto it = tree_.footnotes.begin(); it != tree_.footnotes.end() && it->page <= last_;
+         ++it) {
       if (it->last >= first_) notes.push_back(&*it);
     }
     std::sort(notes.begin(), notes.end(),
@@ -37,8 +38,8 @@ class Cutter {
               });
     for (const ExportTree::Footnote* note : notes) Node(note->div, parent, false);
 
-    const auto [eb, ee] = im_.endnotes.Range(first_, last_, 0);
-    for (size_t i = eb; i < ee; ++i) Node(im_.endnotes.nodes[i], parent, false);
+    const auto [eb, ee] = tree_.endnotes.Range(first_, last_, 0);
+    for (size_t i = eb; i < ee; ++i) Node(tree_.endnotes.nodes[i], parent, false);
   }
 
   // The body's own attributes name pictures too (background).
@@ -119,7 +120,7 @@ class Cutter {
         }
       };
       if (info->span >= 0) {
-        const NodeSpan& span = im_.spans[static_cast<size_t>(info->span)];
+        const NodeSpan& span = tree_.spans[static_cast<size_t>(info->span)];
         const auto [b, end] = span.Range(first_, last_, from);
         for (size_t i = b; i < end; ++i) child(span.nodes[i]);
       } else {
@@ -139,8 +140,8 @@ class Cutter {
   // The empty stand-ins of the cells that span into a group's first row on these pages from
   // rows before them.
   void StandIns(const xmlNode* row, xmlNode* rowCopy) {
-    const auto it = im_.covers.find(row);
-    if (it == im_.covers.end()) return;
+    const auto it = tree_.covers.find(row);
+    if (it == tree_.covers.end()) return;
     std::vector<xmlNode*> cells;
     for (xmlNode* c = rowCopy->children; c != nullptr; c = c->next) {
       if (c->type == XML_ELEMENT_NODE && (KindOf(c->name) & kCell)) cells.push_back(c);
@@ -177,7 +178,7 @@ class Cutter {
     const auto href = Attribute(copy, "href");
     if (!href || href->size() < 2 || href->front() != '#') return;
     const std::string target(href->substr(1));
-    const int32_t page = im_.PageOf(target);
+    const int32_t page = tree_.PageOf(target);
     if (page == 0 || InRange(page)) return;
     std::optional<std::string> to;
     if (page_->link) to = page_->link(target, page);
@@ -188,7 +189,7 @@ class Cutter {
     }
   }
 
-  const ExportTree& im_;
+  const ExportTree& tree_;
   const ExportedPages::Page* page_;
   int32_t first_;
   int32_t last_;

@@ -28,7 +28,7 @@ bool IsNote(std::string_view id, std::string_view prefix) {
 // Gives each node of the body its pages, in one pass in export order, and takes the marks out.
 class Walker {
  public:
-  Walker(ExportTree& im, std::vector<int32_t>& content) : im_(im), content_(content) {}
+  Walker(ExportTree& tree, std::vector<int32_t>& content) : tree_(tree), content_(content) {}
 
   // The body's flow in export order; the notes are set aside for Note.
   void Flow(xmlNode* body, std::vector<xmlNode*>& footnotes, std::vector<xmlNode*>& endnotes) {
@@ -88,7 +88,7 @@ class Walker {
     if (c->type == XML_ELEMENT_NODE) {
       if (Element(c) && removed != nullptr) *removed = true;
     } else {
-      NodeInfo& info = im_.NewInfo(c);
+      NodeInfo& info = tree_.NewInfo(c);
       info.lo = info.hi = cur_;
     }
     return next;
@@ -96,7 +96,7 @@ class Walker {
 
   // Returns whether the element went away: an inline element that held nothing but marks.
   bool Element(xmlNode* e) {
-    NodeInfo& info = im_.NewInfo(e);
+    NodeInfo& info = tree_.NewInfo(e);
     info.kind = KindOf(e->name);
     if ((info.kind & kLink) && IsNoteSymbol(e)) {
       // The export writes the note's number, not its text: it goes where the text goes.
@@ -221,7 +221,7 @@ class Walker {
       if (!spanning.empty()) {
         std::sort(spanning.begin(), spanning.end(),
                   [](const Spanning& a, const Spanning& b) { return a.column < b.column; });
-        auto& covers = im_.covers[row];
+        auto& covers = tree_.covers[row];
         for (const Spanning& s : spanning) {
           const auto before = std::lower_bound(columns.begin(), columns.end(), s.column);
           covers.push_back({s.cell, s.rowsLeft, static_cast<size_t>(before - columns.begin())});
@@ -255,10 +255,10 @@ class Walker {
   // Link targets: an `<a name>`, any element's `id`; the first of a name wins.
   void Register(xmlNode* e) {
     const NodeInfo* info = ExportTree::Info(e);
-    if (const auto id = Attribute(e, "id"); id && !id->empty()) im_.targets.emplace(*id, e);
+    if (const auto id = Attribute(e, "id"); id && !id->empty()) tree_.targets.emplace(*id, e);
     if (info->kind & kLink) {
       if (const auto name = Attribute(e, "name"); name && !name->empty())
-        im_.targets.emplace(*name, e);
+        tree_.targets.emplace(*name, e);
     }
   }
 
@@ -266,7 +266,7 @@ class Walker {
   // page.
   xmlNode* TextNode(xmlNode* t, bool* removed) {
     const std::string_view s = View(t->content);
-    if (im_.base == 0 || s.find(im_.markStart) == std::string_view::npos) {
+    if (tree_.base == 0 || s.find(tree_.markStart) == std::string_view::npos) {
       TextPiece(t);
       return t->next;
     }
@@ -277,11 +277,11 @@ class Walker {
     std::vector<Piece> pieces;
     size_t from = 0;
     size_t search = 0;
-    for (size_t at; (at = s.find(im_.markStart, search)) != std::string_view::npos;) {
+    for (size_t at; (at = s.find(tree_.markStart, search)) != std::string_view::npos;) {
       size_t end = at;
-      const auto page = DecodeMark(s, end, im_.base);
+      const auto page = DecodeMark(s, end, tree_.base);
       if (!page) {
-        search = at + im_.markStart.size();
+        search = at + tree_.markStart.size();
         continue;
       }
       if (at > from) pieces.push_back({std::string(s.substr(from, at - from)), cur_});
@@ -315,7 +315,7 @@ class Walker {
   }
 
   void TextPiece(xmlNode* t) {
-    NodeInfo& info = im_.NewInfo(t);
+    NodeInfo& info = tree_.NewInfo(t);
     if (IsWhiteSpace(View(t->content))) {
       info.lo = info.hi = cur_;
     } else {
@@ -326,7 +326,7 @@ class Walker {
   void Leaf(xmlNode* node, int32_t page, bool content) {
     ResolvePending(blockStart_, page);
     Touch(node, page);
-    for (xmlNode* n = node; n != nullptr && n != im_.body; n = n->parent) {
+    for (xmlNode* n = node; n != nullptr && n != tree_.body; n = n->parent) {
       NodeInfo* info = ExportTree::Info(n);
       if (info->leafy) break;
       info->leafy = true;
@@ -340,7 +340,7 @@ class Walker {
   // Puts `node` and its ancestors on `page`; an ancestor that has it already has it for all
   // above.
   void Touch(xmlNode* node, int32_t page) {
-    for (xmlNode* n = node; n != nullptr && n != im_.body; n = n->parent) {
+    for (xmlNode* n = node; n != nullptr && n != tree_.body; n = n->parent) {
       NodeInfo* info = ExportTree::Info(n);
       if (info->lo != 0 && info->lo <= page && page <= info->hi) break;
       if (info->lo == 0 || page < info->lo) info->lo = page;
@@ -356,7 +356,7 @@ class Walker {
     pending_.resize(std::min(from, pending_.size()));
   }
 
-  ExportTree& im_;
+  ExportTree& tree_;
   std::vector<int32_t>& content_;
   int32_t cur_ = 1;
   int32_t lastMarked_ = 1;
