@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,10 +29,31 @@ std::vector<std::string> CommandResult::ErrLines() const {
   return Lines(err);
 }
 
+namespace {
+
+// A pseudo-terminal as a pair of ends like a pipe's: `ends[0]` its master, read here,
+// `ends[1]` its terminal, raw, so that what the program writes arrives as it is.
+bool OpenTerminal(int ends[2]) {
+  ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128];
+  if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0 ||
+      ptsname_r(ends[0], name, sizeof name) != 0) {
+    return false;
+  }
+  ends[1] = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios settings{};
+  if (ends[1] < 0 || tcgetattr(ends[1], &settings) != 0) return false;
+  cfmakeraw(&settings);
+  return tcsetattr(ends[1], TCSANOW, &settings) == 0;
+}
+
+}  // namespace
+
 CommandResult RunCommand(const std::vector<std::string>& argv, const CommandOptions& options) {
   CommandResult result;
   int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
+  if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (options.errOnTerminal ? !OpenTerminal(err) : pipe2(err, O_CLOEXEC) != 0) return result;
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -27,6 +27,7 @@ struct CommandOptions {
   std::map<std::string, std::string> env;  // set on top of ours
   std::vector<std::string> unset;          // removed from ours
   int timeoutSeconds = 120;                // then it is killed
+  bool errOnTerminal = false;              // standard error a terminal (raw) rather than a pipe
   // Called on the waiting thread whenever more output has arrived, with all of it so far.
   std::function<void(const CommandResult&)> onOutput;
 };

@@ -420,6 +420,37 @@ TEST_F(CommandTest, TwoJobsReportInInputOrderAndWriteWhatOneJobWrites) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// On a terminal a progress line names the inputs being converted; it is erased before anything
+// else is printed and at the end, so that what stays on the screen is what a pipe gets.
+TEST_F(CommandTest, TheProgressLineOnATerminalLeavesNothingBehind) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 4; ++i) {
+    inputs.push_back("doc" + std::to_string(i) + ".doc");
+    Document(inputs.back(), {"doc " + std::to_string(i) + " page 1", "page 2"});
+  }
+  auto run = [&](const std::string& folder, bool terminal) {
+    std::vector<std::string> arguments = {"-j", "2", "-o", folder + "/%n"};
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    CommandOptions options;
+    options.errOnTerminal = terminal;
+    return Convert(arguments, options);
+  };
+  const auto onTerminal = run("terminal", true), onPipe = run("pipe", false);
+  EXPECT_EQ(onTerminal.exitStatus, 0) << onTerminal.err;
+  EXPECT_NE(onTerminal.err.find("[0/4] doc0.doc"), std::string::npos) << onTerminal.err;
+  EXPECT_EQ(onPipe.err.find('['), std::string::npos) << onPipe.err;
+
+  // Each progress line up to the erasure that follows it.
+  const std::string left =
+      std::regex_replace(onTerminal.err, std::regex("\\[[0-9]+/4\\][^\r]*\r\x1b\\[K"), "");
+  EXPECT_EQ(left.find('\x1b'), std::string::npos) << left;
+  const std::regex seconds("[0-9]+\\.[0-9]+ s");
+  EXPECT_EQ(std::regex_replace(std::regex_replace(left, std::regex("/terminal/"), "/pipe/"),
+                               seconds, "T"),
+            std::regex_replace(onPipe.err, seconds, "T"));
+  EXPECT_EQ(std::regex_replace(onTerminal.out, std::regex("/terminal/"), "/pipe/"), onPipe.out);
+}
+
 // The command with the stand-in library of fake_library.cpp; each source is its script.
 class FaultyHostTest : public CommandTest {
  protected:

@@ -1,5 +1,5 @@
 // Whether a batch's office pipe may be used: the names no one can guess, the rule for names
-// read back from a file, and the check of who listens on a pipe's socket file.
+// read back from a file, the probe of a pipe's socket file and the check of who listens there.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -18,6 +18,7 @@
 
 #include "automation/office/process/PipeName.h"
 #include "automation/office/process/PipeTrust.h"
+#include "automation/office/process/SocketProbe.h"
 
 namespace fv::testing {
 namespace {
@@ -180,6 +181,44 @@ TEST(PipeTrustTest, OnlyAnOfficeOfOursOnASocketOfOursIsTrusted) {
     if (!c.why.empty()) {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.row << ": " << why;
     }
+  }
+  close(listening);
+}
+
+// The probe answers for the file it is given or for none: a path longer than a socket address
+// holds is refused, not cut to the path of another socket that would answer in its place.
+TEST(PipeProbeTest, AnswersForTheFileGivenAndRefusesAPathTooLongToName) {
+  SharedFolder folder;
+  const std::string base = folder / "";
+  // As long as a socket address holds: the longest path that can be probed.
+  const std::string longest =
+      base + std::string(sizeof(sockaddr_un::sun_path) - 1 - base.size(), 's');
+  const int listening = Listen(longest);
+  ASSERT_GE(listening, 0) << longest;
+  const int stale = Listen(folder / "stale");
+  close(stale);
+
+  const struct {
+    std::string row, path;
+    std::string why;  // empty: it answers
+  } cases[] = {
+      {"the longest path, listened on", longest, ""},
+      {"one byte longer, whose cut names the one above", longest + "x", "is too long for a socket"},
+      {"no one listens", folder / "stale", "cannot connect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::string why;
+    ucred peer{};
+    const bool answered = office::ProbeSocket(c.path, &peer, why);
+    EXPECT_EQ(answered, c.why.empty()) << why;
+    if (answered) {
+      EXPECT_EQ(peer.pid, getpid());
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    // Asked only whether it answers, it says the same.
+    EXPECT_EQ(office::ProbeSocket(c.path, nullptr, why), answered);
   }
   close(listening);
 }

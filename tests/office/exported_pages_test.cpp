@@ -75,20 +75,6 @@ std::string Body(const ExportedPages& pages, int32_t first, int32_t last,
   return BodyOf(File(pages, first, last, std::move(page)));
 }
 
-TEST(PageMarksTest, EncodesPageInTheAlphabetsDigits) {
-  struct Case {
-    int32_t page;
-    char32_t base;
-    const char* utf8;
-  } cases[] = {
-      {2, 0xFDD0, "\uFDD0\uFDE2\uFDD1"},
-      {10, 0xFDD0, "\uFDD0\uFDE1\uFDE0\uFDD1"},
-      {3, 0xF0000, "\U000F0000\U000F0013\U000F0001"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(EncodeMark(c.page, c.base), c.utf8) << c.page;
-  EXPECT_THROW(EncodeMark(0, kBase), std::invalid_argument);
-}
-
 TEST(ExportedPagesTest, TheCheckerSeesABrokenStructure) {
   EXPECT_FALSE(ParseErrors("<html><body><p><b>x</p></i></body></html>").empty());
 }

@@ -1,9 +1,6 @@
 #include "batch.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,33 +8,24 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "batch_job.h"
+#include "batch_output.h"
+#include "batch_workers.h"
 #include "host.h"
-#include "input_kind.h"
-#include "office.h"
-#include "output_lock.h"
+#include "job_offices.h"
 #include "report.h"
 #include "run_folder.h"
-#include "run_record.h"
+#include "stopped_input.h"
 #include "worker.h"
 #include "automation/office/process/OfficeFolders.h"
-#include "automation/office/process/OfficeProgram.h"
-#include "automation/office/process/PipeName.h"
-#include "automation/office/process/ProcessTree.h"
 
 namespace fvc {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t g_signal = 0;
 
@@ -45,324 +33,79 @@ void OnSignal(int signal) {
   g_signal = signal;
 }
 
-// Waits for a process at most `seconds`, then kills it; true when it was reaped.
-bool Reap(pid_t pid, int seconds, int* status) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const pid_t done = waitpid(pid, status, WNOHANG);
-    if (done == pid || (done < 0 && errno == ECHILD)) return done == pid;
-    if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  return waitpid(pid, status, 0) == pid;
-}
-
-std::string EndText(int status) {
-  if (WIFSIGNALED(status)) {
-    const char* name = strsignal(WTERMSIG(status));
-    return std::string("ended by signal ") + std::to_string(WTERMSIG(status)) +
-           (name ? std::string(" (") + name + ")" : "");
-  }
-  return "ended with exit status " + std::to_string(WEXITSTATUS(status));
-}
-
-// A positive whole number from the environment variable `name`, else `fallback`.
-std::size_t SettingFromEnvironment(const char* name, std::size_t fallback) {
-  const char* set = std::getenv(name);
-  const std::string text = set ? set : "";
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return fallback;
-  }
-  const std::size_t value = std::stoul(text);
-  return value > 0 ? value : fallback;
-}
-
 struct InputState {
-  std::vector<std::pair<Stream, std::string>> pending;  // held back until it is its turn
   InputResult told;  // what its worker told of it so far: the summary if it has to be stopped
-  bool done = false;
   Outcome outcome = Outcome::Failed;
 };
 
-struct Worker {
-  pid_t pid = 0;
-  int commandFd = -1;
-  int resultFd = -1;
-  FrameReader reader;
-  std::optional<std::size_t> current;
-  bool started = false;     // the current input's folder is free and its conversion runs
-  bool retiring = false;    // given no more work so that its job's office is started afresh
-  Clock::time_point since;  // when it was handed out, then when it started
-};
-
+// The loop of a batch: each job's worker is handed the next input as it becomes free, what
+// the workers report is heard until every input is done, what runs past its time is stopped,
+// and everything started is ended, also when the run is interrupted.
 class Batch {
  public:
-  Batch(const Options& options, std::string libraryPath)
-      : options_(options),
-        libraryPath_(std::move(libraryPath)),
-        inputs_(options.inputs.size()),
-        slots_(std::min<std::size_t>(static_cast<std::size_t>(options.jobs), inputs_.size())),
-        offices_(slots_),
-        officeStarted_(slots_),
-        officeErrors_(slots_),
-        officeDocuments_(slots_),
-        workers_(slots_) {
-    progress_ =
-        isatty(2) && !options_.json && options_.verbosity != Verbosity::Quiet && inputs_.size() > 1;
-  }
+  Batch(const Options& options, std::string libraryPath);
   ~Batch() { Shutdown(); }
 
+  // Converts every input; the exit status, or 128 + the signal that interrupted it.
   int Run();
 
  private:
-  // Starts one office per job when the batch has several Word documents and nobody named
-  // an office of their own.
-  void StartOffices();
-  // Launches the office of a job; WaitForOffice then waits until it answers.
-  void LaunchOffice(std::size_t slot);
-  void WaitForOffice(std::size_t slot);
-  bool Spawn(std::size_t slot);
+  // Waits until workers speak or end, at most until the first time limit is up: `ready` gets
+  // their jobs. False, with fatal_ set, when no worker is left or the wait fails.
+  bool WaitForWorkers(std::vector<Job*>& ready);
+  // Reads what the worker of `job` sent, or sees that it ended.
+  void HearFrom(Job& job);
+  // Stops the workers whose input has run past --timeout, and fails those inputs.
+  void StopOverdueInputs();
+  // Hands `worker` the next input, or ends it when there is none.
   void Assign(Worker& worker);
-  void OnFrame(Worker& worker, const Frame& frame);
-  // Whether the office of job `slot` is due to be started afresh before its next document.
-  bool OfficeDue(std::size_t slot);
-  void OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice);
-  // Reports an input its worker did not finish, with the files it was told of; when its
-  // conversion had started, its folder gets the record of what it wrote.
+  void OnFrame(Job& job, const Frame& frame);
+  // The worker of `job` has ended: its input fails, and another worker takes its place (with
+  // a fresh office when `restartOffice`) while there is work.
+  void OnWorkerEnded(Job& job, const std::string& why, bool restartOffice);
+  // Starts the worker of `job` and hands it its first input; false when it cannot be started.
+  bool StartWorker(Job& job);
+  // Reports an input its worker did not finish; see ReportStoppedInput.
   void FailInput(std::size_t index, const std::string& why, double seconds, bool started);
-  void Emit(std::size_t index, Stream stream, const std::string& text);
   void FinishInput(std::size_t index, Outcome outcome);
-  void Print(Stream stream, const std::string& text);
-  void DrawProgress();
-  void EraseProgress();
   void Shutdown();
-  // What a user should know even without -v: why the batch runs without an office of its own.
-  void Warn(const std::string& text) {
-    if (!options_.json && options_.verbosity != Verbosity::Quiet) {
-      Print(Stream::Err, "folivex-convert: " + text + "\n");
-    }
-  }
-  void Note(const std::string& text) {
-    if (options_.verbosity == Verbosity::Verbose && !options_.json) {
-      Print(Stream::Err, "folivex-convert: " + text + "\n");
-    }
-  }
 
   const Options& options_;
   const std::string libraryPath_;
   std::vector<InputState> inputs_;
-  std::size_t slots_;
-  std::vector<std::unique_ptr<Office>> offices_;
-  std::vector<Clock::time_point> officeStarted_;
-  std::vector<std::string> officeErrors_;
-  std::vector<std::size_t> officeDocuments_;  // converted by each office since it started
-  // An office is started afresh after this many documents, or when it holds more memory:
-  // it keeps growing with every document it converts.
-  const std::size_t officeDocumentLimit_ =
-      SettingFromEnvironment("FOLIVEX_BATCH_OFFICE_DOCUMENTS", 200);
-  const std::size_t officeMemoryLimitMb_ =
-      SettingFromEnvironment("FOLIVEX_BATCH_OFFICE_MEMORY_MB", 1024);
-  std::vector<Worker> workers_;
-  std::string soffice_;
-  std::string runFolder_;  // the offices' working folders, in the user's private folder
-  std::size_t next_ = 0;   // the next input to hand out
-  std::size_t head_ = 0;   // the first input whose output is not all printed
-  std::size_t doneCount_ = 0;
+  std::vector<Job> jobs_;
+  BatchOutput output_;
+  JobOffices offices_;
+  std::size_t next_ = 0;  // the next input to hand out
   int idleDeaths_ = 0;
-  bool progress_ = false;
-  bool progressShown_ = false;
-  bool outputBroken_ = false;
   std::string fatal_;
 };
 
-// The output of input `index` from one of the sources that speak for it.
-class InputSink : public Sink {
- public:
-  InputSink(std::function<void(Stream, const std::string&)> write) : write_(std::move(write)) {}
-  void Write(Stream stream, const std::string& text) override { write_(stream, text); }
-
- private:
-  std::function<void(Stream, const std::string&)> write_;
-};
-
-void Batch::Print(Stream stream, const std::string& text) {
-  EraseProgress();
-  if (!WriteAll(stream == Stream::Out ? 1 : 2, text)) outputBroken_ = true;
-}
-
-void Batch::EraseProgress() {
-  if (!progressShown_) return;
-  WriteAll(2, "\r\033[K");
-  progressShown_ = false;
-}
-
-void Batch::DrawProgress() {
-  if (!progress_ || doneCount_ == inputs_.size()) return;
-  std::string line = "[" + std::to_string(doneCount_) + "/" + std::to_string(inputs_.size()) + "]";
-  for (const Worker& worker : workers_) {
-    if (worker.current) line += " " + options_.inputs[*worker.current];
-  }
-  winsize size{};
-  const std::size_t width = ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 4 ? size.ws_col : 80;
-  if (line.size() >= width) line = line.substr(0, width - 4) + "...";
-  EraseProgress();
-  WriteAll(2, line);
-  progressShown_ = true;
-}
-
-void Batch::Emit(std::size_t index, Stream stream, const std::string& text) {
-  if (index == head_) {
-    Print(stream, text);
-    DrawProgress();
-  } else {
-    inputs_[index].pending.emplace_back(stream, text);
-  }
+Batch::Batch(const Options& options, std::string libraryPath)
+    : options_(options),
+      libraryPath_(std::move(libraryPath)),
+      inputs_(options.inputs.size()),
+      jobs_(std::min<std::size_t>(static_cast<std::size_t>(options.jobs), inputs_.size())),
+      output_(options,
+              [this] {
+                std::vector<std::size_t> converting;
+                for (const Job& job : jobs_) {
+                  if (job.worker.current) converting.push_back(*job.worker.current);
+                }
+                return converting;
+              }),
+      offices_(options, output_, &g_signal) {
+  for (std::size_t slot = 0; slot < jobs_.size(); ++slot) jobs_[slot].number = slot + 1;
 }
 
 void Batch::FinishInput(std::size_t index, Outcome outcome) {
-  if (inputs_[index].done) return;
-  inputs_[index].done = true;
-  inputs_[index].outcome = outcome;
-  ++doneCount_;
-  while (head_ < inputs_.size()) {
-    for (const auto& [stream, text] : inputs_[head_].pending) Print(stream, text);
-    inputs_[head_].pending.clear();
-    if (!inputs_[head_].done) break;
-    ++head_;
-  }
-  DrawProgress();
+  if (output_.Finish(index)) inputs_[index].outcome = outcome;
 }
 
 void Batch::FailInput(std::size_t index, const std::string& why, double seconds, bool started) {
-  InputSink sink(
-      [this, index](Stream stream, const std::string& text) { Emit(index, stream, text); });
-  Report report(options_, sink);
-  const InputPlan plan = PlanInput(options_, index);
-  InputResult result = inputs_[index].told;
-  result.outcome = Outcome::Failed;
-  result.why = why;
-  result.seconds = seconds;
-  // The worker's lock went with it; a run that has taken the folder since writes its own.
-  OutputLock lock;
-  std::string holder;
-  if (started && lock.Take(plan.folder, plan.prefix,
-                           "folivex-convert (process " + std::to_string(getpid()) + ")", false,
-                           holder) == OutputLock::Status::Taken) {
-    RecordInput(options_, plan, AbsoluteInput(plan.input), result, report);
-  }
-  report.Finished(plan, result);
+  InputOutput sink(output_, index);
+  ReportStoppedInput(options_, index, inputs_[index].told, why, seconds, started, sink);
   FinishInput(index, Outcome::Failed);
-}
-
-void Batch::LaunchOffice(std::size_t slot) {
-  offices_[slot].reset();
-  officeStarted_[slot] = Clock::now();
-  officeDocuments_[slot] = 0;
-  // A name no one can guess, so that no one can listen on it before the office does.
-  const std::string pipe = fv::office::UnpredictablePipeName("folivex-convert-");
-  if (pipe.empty()) {
-    officeErrors_[slot] = "no random bytes for a pipe name";
-    return;
-  }
-  const std::string folder = runFolder_ + "/office-" + std::to_string(slot + 1);
-  offices_[slot] = Office::Launch(soffice_, pipe, folder, officeErrors_[slot]);
-}
-
-void Batch::WaitForOffice(std::size_t slot) {
-  std::string& error = officeErrors_[slot];
-  if (offices_[slot] && !offices_[slot]->WaitReady(120, &g_signal, error)) offices_[slot].reset();
-  if (!offices_[slot]) {
-    if (!g_signal) {
-      Warn("the office of job " + std::to_string(slot + 1) + " is not used (" + error +
-           "); each of its files starts an office of its own");
-    }
-    error.clear();
-    return;
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - officeStarted_[slot]).count();
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "job %zu: an office answers on the pipe %s (process %d, %.1f s%s)", slot + 1,
-                offices_[slot]->Pipe().c_str(), static_cast<int>(offices_[slot]->ProcessGroup()),
-                seconds, offices_[slot]->FromTemplate() ? "" : ", with a new profile");
-  Note(text);
-}
-
-void Batch::StartOffices() {
-  if (options_.office != OfficeMode::Batch) return;
-  if (const char* pipe = std::getenv("FOLIVEX_OFFICE_PIPE")) {
-    Note(std::string("the office on the pipe ") + pipe + " (FOLIVEX_OFFICE_PIPE)");
-    return;
-  }
-  const auto wordInputs =
-      std::count_if(options_.inputs.begin(), options_.inputs.end(),
-                    [](const std::string& input) { return KindOfInput(input) != InputKind::Pdf; });
-  if (wordInputs < 2) return;  // one file: its own office costs the same
-  const std::string soffice = fv::office::FindSoffice();
-  if (soffice.empty()) {
-    Note("no soffice found: each file starts an office of its own");
-    return;
-  }
-  // The office itself rather than its launcher script, so that it is what is killed with the
-  // command and what its process group is led by.
-  soffice_ = fv::office::ResolveOfficeBinary(soffice);
-  std::string error;
-  runFolder_ = MakeRunFolder(error);
-  if (runFolder_.empty()) {
-    Warn("no folder for the offices of the batch (" + error +
-         "); each file starts an office of its own");
-    return;
-  }
-  // All launched before any is waited for: a first start makes its profile, which takes a
-  // few seconds, and the offices can do that side by side.
-  for (std::size_t slot = 0; slot < slots_; ++slot) LaunchOffice(slot);
-  for (std::size_t slot = 0; slot < slots_; ++slot) WaitForOffice(slot);
-}
-
-bool Batch::Spawn(std::size_t slot) {
-  int command[2], result[2];
-  if (pipe2(command, O_CLOEXEC) != 0) return false;
-  if (pipe2(result, O_CLOEXEC) != 0) {
-    close(command[0]);
-    close(command[1]);
-    return false;
-  }
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    for (int fd : {command[0], command[1], result[0], result[1]}) close(fd);
-    return false;
-  }
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(1);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
-    // Only its own two pipes: the others' ends would keep their workers from seeing the end.
-    for (const Worker& other : workers_) {
-      if (other.commandFd >= 0) close(other.commandFd);
-      if (other.resultFd >= 0) close(other.resultFd);
-    }
-    close(command[1]);
-    close(result[0]);
-    const int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, 0);
-    dup2(2, 1);  // standard output carries only what the command prints
-    if (const Office* office = offices_[slot].get()) {
-      setenv("FOLIVEX_OFFICE_PIPE", office->Pipe().c_str(), 1);
-    }
-    _exit(RunWorker(options_, libraryPath_, command[0], result[1]));
-  }
-  close(command[0]);
-  close(result[1]);
-  Worker& worker = workers_[slot];
-  worker = Worker{};
-  worker.pid = pid;
-  worker.commandFd = command[1];
-  worker.resultFd = result[0];
-  return true;
 }
 
 void Batch::Assign(Worker& worker) {
@@ -375,28 +118,37 @@ void Batch::Assign(Worker& worker) {
   const std::size_t index = next_++;
   worker.current = index;
   worker.started = false;
-  worker.since = Clock::now();
+  worker.since = BatchClock::now();
   if (!WriteAll(worker.commandFd, std::to_string(index) + "\n")) {
     // It is gone; its end is noticed on its result pipe.
     close(worker.commandFd);
     worker.commandFd = -1;
   }
-  DrawProgress();
+  output_.DrawProgress();
 }
 
-void Batch::OnFrame(Worker& worker, const Frame& frame) {
+bool Batch::StartWorker(Job& job) {
+  std::optional<Worker> worker = SpawnWorker(options_, libraryPath_, jobs_, job);
+  if (!worker) return false;
+  job.worker = std::move(*worker);
+  Assign(job.worker);
+  return true;
+}
+
+void Batch::OnFrame(Job& job, const Frame& frame) {
+  Worker& worker = job.worker;
   switch (frame.kind) {
     case 'O':
     case 'E':
       if (worker.current) {
-        Emit(*worker.current, frame.kind == 'O' ? Stream::Out : Stream::Err, frame.payload);
+        output_.Emit(*worker.current, frame.kind == 'O' ? Stream::Out : Stream::Err, frame.payload);
       }
       break;
     case 'S':
       // The time limit counts from here: waiting for another run to let go of the folder
       // is no conversion that hangs.
       worker.started = true;
-      worker.since = Clock::now();
+      worker.since = BatchClock::now();
       break;
     case 'M':
       if (const auto record = DecodeRecord(frame.payload); record && worker.current) {
@@ -409,9 +161,8 @@ void Batch::OnFrame(Worker& worker, const Frame& frame) {
         const int outcome = std::atoi(frame.payload.c_str());
         FinishInput(*index, static_cast<Outcome>(std::clamp(outcome, 0, 3)));
       }
-      const auto slot = static_cast<std::size_t>(&worker - workers_.data());
-      ++officeDocuments_[slot];
-      if (OfficeDue(slot)) {
+      ++job.officeDocuments;
+      if (next_ < inputs_.size() && fatal_.empty() && offices_.Due(job)) {
         // The worker ends, and the office is started afresh before its next one starts
         // (OnWorkerEnded): the worker's connection is to the office that goes.
         close(worker.commandFd);
@@ -430,160 +181,151 @@ void Batch::OnFrame(Worker& worker, const Frame& frame) {
   }
 }
 
-bool Batch::OfficeDue(std::size_t slot) {
-  const Office* office = offices_[slot].get();
-  if (!office || next_ >= inputs_.size() || !fatal_.empty()) return false;
-  const std::string job = "job " + std::to_string(slot + 1) + ": its office is started afresh";
-  if (officeDocuments_[slot] >= officeDocumentLimit_) {
-    Note(job + " after " + std::to_string(officeDocuments_[slot]) + " documents");
-    return true;
-  }
-  const std::uint64_t bytes = fv::office::ResidentBytesOfTree(office->ProcessGroup());
-  if (bytes > officeMemoryLimitMb_ * std::uint64_t{1024 * 1024}) {
-    Note(job + ": it holds " + std::to_string(bytes / (1024 * 1024)) + " MB");
-    return true;
-  }
-  return false;
-}
-
-void Batch::OnWorkerEnded(std::size_t slot, const std::string& why, bool restartOffice) {
-  Worker& worker = workers_[slot];
+void Batch::OnWorkerEnded(Job& job, const std::string& why, bool restartOffice) {
+  Worker& worker = job.worker;
   if (worker.commandFd >= 0) close(worker.commandFd);
   if (worker.resultFd >= 0) close(worker.resultFd);
   const std::optional<std::size_t> current = worker.current;
   const bool started = worker.started;
-  const double seconds = std::chrono::duration<double>(Clock::now() - worker.since).count();
+  const double seconds = std::chrono::duration<double>(BatchClock::now() - worker.since).count();
   worker = Worker{};
   if (current) {
     FailInput(*current, why, seconds, started);
-  } else if (!restartOffice && ++idleDeaths_ > static_cast<int>(slots_) * 2 && fatal_.empty()) {
+  } else if (!restartOffice && ++idleDeaths_ > static_cast<int>(jobs_.size()) * 2 &&
+             fatal_.empty()) {
     fatal_ = "the worker processes keep ending before they convert anything (" + why + ")";
   }
   if (next_ >= inputs_.size() || !fatal_.empty() || g_signal) return;
   // The office may be left with documents open or in a state of its own: a fresh one.
-  if (restartOffice && offices_[slot]) {
-    offices_[slot]->Stop();
-    LaunchOffice(slot);
-    WaitForOffice(slot);
-  }
-  if (Spawn(slot)) {
-    Assign(workers_[slot]);
-  } else if (fatal_.empty()) {
+  if (restartOffice) offices_.Renew(job);
+  if (!StartWorker(job) && fatal_.empty()) {
     fatal_ = std::string("cannot start a worker process: ") + std::strerror(errno);
   }
 }
 
+bool Batch::WaitForWorkers(std::vector<Job*>& ready) {
+  std::vector<pollfd> polled;
+  std::vector<Job*> jobOf;
+  int wait = 500;  // also bounds how late a signal that arrives before poll is seen
+  for (Job& job : jobs_) {
+    const Worker& worker = job.worker;
+    if (worker.resultFd < 0) continue;
+    polled.push_back({worker.resultFd, POLLIN, 0});
+    jobOf.push_back(&job);
+    if (worker.current && worker.started && options_.timeoutSeconds > 0) {
+      const auto left =
+          worker.since + std::chrono::seconds(options_.timeoutSeconds) - BatchClock::now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+      wait = static_cast<int>(std::clamp<long long>(ms, 0, wait));
+    }
+  }
+  if (polled.empty()) {
+    fatal_ = "no worker process is left";
+    return false;
+  }
+  if (poll(polled.data(), polled.size(), wait) < 0 && errno != EINTR) {
+    fatal_ = std::string("cannot wait for the workers: ") + std::strerror(errno);
+    return false;
+  }
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents) ready.push_back(jobOf[i]);
+  }
+  return true;
+}
+
+void Batch::HearFrom(Job& job) {
+  Worker& worker = job.worker;
+  char buffer[65536];
+  const ssize_t n = read(worker.resultFd, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return;
+  if (n > 0) {
+    worker.reader.Feed(buffer, static_cast<std::size_t>(n));
+    while (const auto frame = worker.reader.Next()) OnFrame(job, *frame);
+    if (!worker.reader.Broken()) return;
+  }
+  // Its pipe ended (or spoke nonsense): the worker has ended or is ending.
+  int status = 0;
+  const bool reaped = ReapWorker(worker.pid, 30, &status);
+  OnWorkerEnded(job,
+                "the worker converting it " + (reaped ? EndText(status) : "could not be reaped"),
+                worker.retiring);
+}
+
+void Batch::StopOverdueInputs() {
+  for (Job& job : jobs_) {
+    if (options_.timeoutSeconds <= 0) break;
+    Worker& worker = job.worker;
+    if (!worker.current || !worker.started ||
+        BatchClock::now() - worker.since < std::chrono::seconds(options_.timeoutSeconds)) {
+      continue;
+    }
+    kill(worker.pid, SIGKILL);
+    int status = 0;
+    ReapWorker(worker.pid, 5, &status);
+    OnWorkerEnded(job,
+                  "took longer than " + std::to_string(options_.timeoutSeconds) +
+                      " s (--timeout) and was stopped",
+                  true);
+  }
+}
+
 int Batch::Run() {
-  Note("the library: " + libraryPath_);
-  StartOffices();
-  for (std::size_t slot = 0; slot < slots_ && !g_signal; ++slot) {
-    if (!Spawn(slot)) {
+  output_.Note("the library: " + libraryPath_);
+  offices_.Start(jobs_);
+  for (Job& job : jobs_) {
+    if (g_signal) break;
+    if (!StartWorker(job)) {
       fatal_ = std::string("cannot start a worker process: ") + std::strerror(errno);
       break;
     }
-    Assign(workers_[slot]);
   }
-
-  while (doneCount_ < inputs_.size() && !g_signal && !outputBroken_ && fatal_.empty()) {
-    std::vector<pollfd> polled;
-    std::vector<std::size_t> slotOf;
-    int wait = 500;  // also bounds how late a signal that arrives before poll is seen
-    for (std::size_t slot = 0; slot < slots_; ++slot) {
-      const Worker& worker = workers_[slot];
-      if (worker.resultFd < 0) continue;
-      polled.push_back({worker.resultFd, POLLIN, 0});
-      slotOf.push_back(slot);
-      if (worker.current && worker.started && options_.timeoutSeconds > 0) {
-        const auto left =
-            worker.since + std::chrono::seconds(options_.timeoutSeconds) - Clock::now();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        wait = static_cast<int>(std::clamp<long long>(ms, 0, wait));
-      }
-    }
-    if (polled.empty()) {
-      fatal_ = "no worker process is left";
-      break;
-    }
-    if (poll(polled.data(), polled.size(), wait) < 0 && errno != EINTR) {
-      fatal_ = std::string("cannot wait for the workers: ") + std::strerror(errno);
-      break;
-    }
-    for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (!polled[i].revents) continue;
-      const std::size_t slot = slotOf[i];
-      Worker& worker = workers_[slot];
-      char buffer[65536];
-      const ssize_t n = read(worker.resultFd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        worker.reader.Feed(buffer, static_cast<std::size_t>(n));
-        while (const auto frame = worker.reader.Next()) OnFrame(worker, *frame);
-        if (!worker.reader.Broken()) continue;
-      }
-      // Its pipe ended (or spoke nonsense): the worker has ended or is ending.
-      int status = 0;
-      const bool reaped = Reap(worker.pid, 30, &status);
-      OnWorkerEnded(
-          slot, "the worker converting it " + (reaped ? EndText(status) : "could not be reaped"),
-          worker.retiring);
-    }
-    for (std::size_t slot = 0; slot < slots_ && options_.timeoutSeconds > 0; ++slot) {
-      Worker& worker = workers_[slot];
-      if (!worker.current || !worker.started ||
-          Clock::now() - worker.since < std::chrono::seconds(options_.timeoutSeconds)) {
-        continue;
-      }
-      kill(worker.pid, SIGKILL);
-      int status = 0;
-      Reap(worker.pid, 5, &status);
-      OnWorkerEnded(slot,
-                    "took longer than " + std::to_string(options_.timeoutSeconds) +
-                        " s (--timeout) and was stopped",
-                    true);
-    }
+  while (!output_.AllDone() && !g_signal && !output_.Broken() && fatal_.empty()) {
+    std::vector<Job*> ready;
+    if (!WaitForWorkers(ready)) break;
+    for (Job* job : ready) HearFrom(*job);
+    StopOverdueInputs();
   }
 
   const int signal = g_signal;
   Shutdown();
   if (signal) {
-    Print(Stream::Err, "folivex-convert: interrupted\n");
+    output_.Print(Stream::Err, "folivex-convert: interrupted\n");
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return 128 + signal;
   }
   if (!fatal_.empty()) {
-    Print(Stream::Err, "folivex-convert: " + fatal_ + "\n");
+    output_.Print(Stream::Err, "folivex-convert: " + fatal_ + "\n");
     return 1;
   }
-  if (outputBroken_) return 1;
-  const bool allGood = std::all_of(inputs_.begin(), inputs_.end(), [](const InputState& input) {
-    return input.done && (input.outcome == Outcome::Converted || input.outcome == Outcome::Skipped);
-  });
-  return allGood ? 0 : 1;
+  if (output_.Broken()) return 1;
+  for (std::size_t index = 0; index < inputs_.size(); ++index) {
+    const Outcome outcome = inputs_[index].outcome;
+    if (!output_.Done(index) || (outcome != Outcome::Converted && outcome != Outcome::Skipped)) {
+      return 1;
+    }
+  }
+  return 0;
 }
 
 void Batch::Shutdown() {
   // Workers first: they may still be talking to the offices.
-  for (Worker& worker : workers_) {
-    if (worker.commandFd >= 0) close(worker.commandFd);
-    worker.commandFd = -1;
+  for (Job& job : jobs_) {
+    if (job.worker.commandFd >= 0) close(job.worker.commandFd);
+    job.worker.commandFd = -1;
   }
-  for (Worker& worker : workers_) {
+  for (Job& job : jobs_) {
+    Worker& worker = job.worker;
     if (worker.pid <= 0) continue;
-    if (g_signal || outputBroken_ || !fatal_.empty()) kill(worker.pid, SIGTERM);
-    Reap(worker.pid, 30, nullptr);
+    if (g_signal || output_.Broken() || !fatal_.empty()) kill(worker.pid, SIGTERM);
+    ReapWorker(worker.pid, 30, nullptr);
     if (worker.resultFd >= 0) close(worker.resultFd);
     worker = Worker{};
   }
-  for (auto& office : offices_) office.reset();
-  if (!runFolder_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(runFolder_, ignored);
-    runFolder_.clear();
-  }
+  offices_.End(jobs_);
   // The run folders of workers that were stopped or died, with the links they made.
   SweepLeftoverRuns(fv::office::PrivateFolderPath());
-  EraseProgress();
+  output_.EraseProgress();
 }
 
 }  // namespace

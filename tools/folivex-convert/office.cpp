@@ -1,10 +1,6 @@
 #include "office.h"
 
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +14,13 @@
 
 #include "automation/office/process/OfficeCommand.h"
 #include "automation/office/process/OfficeFolders.h"
+#include "automation/office/process/OfficeLauncher.h"
 #include "automation/office/process/PipeSocket.h"
 #include "automation/office/process/PipeTrust.h"
 #include "automation/office/process/ProcessSockets.h"
+#include "automation/office/process/SocketProbe.h"
+#include "automation/office/process/SocketRemoval.h"
 #include "run_folder.h"
-
-extern char** environ;
 
 namespace fvc {
 namespace {
@@ -73,53 +70,25 @@ std::unique_ptr<Office> Office::Launch(const std::string& soffice, const std::st
     office->fromTemplate_ = !failed;
     if (failed) std::filesystem::remove_all(office->profile_, failed);  // set up afresh
   }
-  std::vector<std::string> arguments =
-      fv::office::ListeningOfficeCommand(soffice, office->profile_, pipe);
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = fv::office::OfficeEnvironment(temp);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
+  fv::office::OfficeLaunch launch;
+  launch.command = fv::office::ListeningOfficeCommand(soffice, office->profile_, pipe);
+  launch.environment = fv::office::OfficeEnvironment(temp);
+  // A process group of its own, so that the office and the processes it starts end together
+  // (EndGroup); killed with the command, which starts it from its only thread.
+  launch.group = fv::office::OfficeGroup::OwnProcessGroup;
+  launch.outputFile = office->log_;  // its last line says why it ended, if it does
+  const pid_t pid = fv::office::LaunchOffice(launch, error);
   if (pid < 0) {
-    error = std::string("cannot start soffice: ") + std::strerror(errno);
+    error = "cannot start soffice: " + error;
     return nullptr;
   }
-  if (pid == 0) {
-    // A process group of its own, so that the office and the processes it starts end
-    // together; and killed when the command dies without ending it. That follows the
-    // thread that forks it, which is the command's only thread.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int log = open(office->log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (in >= 0) dup2(in, 0);
-    if (log >= 0) {
-      dup2(log, 1);
-      dup2(log, 2);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);  // also here: no window in which the child is outside its group
   office->group_ = pid;
   return office;
 }
 
 bool Office::Answers() const {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
+  std::string ignored;
+  return fv::office::ProbeSocket(socketPath_, nullptr, ignored);
 }
 
 bool Office::WaitReady(int seconds, const volatile std::sig_atomic_t* stop, std::string& error) {
@@ -184,12 +153,7 @@ void Office::EndGroup() {
   }
   if (!reaped_ && waitpid(group_, nullptr, 0) == group_) reaped_ = true;
   socketFiles_.push_back(socketPath_);
-  for (const std::string& file : socketFiles_) {
-    struct stat info;
-    if (lstat(file.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
-      unlink(file.c_str());
-    }
-  }
+  for (const std::string& file : socketFiles_) fv::office::RemoveOwnSocket(file);
   socketFiles_.clear();
   group_ = 0;
 }

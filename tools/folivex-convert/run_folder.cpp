@@ -16,6 +16,7 @@
 #include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/PipeName.h"
 #include "automation/office/process/PipeSocket.h"
+#include "automation/office/process/SocketRemoval.h"
 
 namespace fvc {
 namespace {
@@ -37,13 +38,6 @@ void ForEachEntry(const std::string& folder, const std::function<void(const std:
 
 bool ProcessGone(pid_t pid) {
   return kill(pid, 0) == -1 && errno == ESRCH;
-}
-
-void RemoveOwnSocket(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
-    unlink(path.c_str());
-  }
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ void SweepLeftoverRuns(const std::string& privateFolder) {
       std::string pipe;
       while (std::getline(note, pipe)) {
         if (fv::office::IsValidPipeName(pipe)) {
-          RemoveOwnSocket(fv::office::OfficePipeSocketPath(pipe));
+          fv::office::RemoveOwnSocket(fv::office::OfficePipeSocketPath(pipe));
         }
       }
     });

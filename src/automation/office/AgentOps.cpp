@@ -12,6 +12,8 @@
 #include <initializer_list>
 
 #include "automation/office/AgentProtocol.h"
+#include "automation/office/LocalOps.h"
+#include "automation/office/OfficeOps.h"
 #include "automation/office/process/FileUrl.h"
 
 namespace fv::office {

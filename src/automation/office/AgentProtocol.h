@@ -8,7 +8,7 @@
 #include <string>
 
 #include "automation/office/CallFailure.h"
-#include "automation/office/DocumentOps.h"
+#include "automation/office/ExportedPages.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {

@@ -29,39 +29,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
+
+#include "automation/office/AddedTexts.h"
+#include "automation/office/FrameTable.h"
 
 namespace fv::office {
 
-// A list label as the office lays it out ("1.1.2", "a)", "(iv)", "Article 3", a bullet).
-struct ListLabel {
-  std::string text;
-  // The export writes the paragraph's number itself, as text glued to the paragraph's start
-  // (the chapter numbering): that text gives way to the label.
-  bool replacesExportedNumber = false;
-};
-
-// What was put into the document for its export, or read off it, that the export does not
-// say itself.
-struct AddedTexts {
-  std::vector<ListLabel> labels;          // label i has token i + 1 (ListLabels.h)
-  std::vector<std::string> drawingTexts;  // drawing i has token kDrawingTokens + i
-  std::vector<std::string> rubies;        // phonetic guide i has token i + 1 (RubyTokens.h)
-  // Pictures of other objects (frames, graphics, embedded objects) by their names: their
-  // text for the `alt`, or empty to keep what the export wrote (ObjectTexts.h).
-  std::unordered_map<std::string, std::string> objectTexts;
-};
+struct ExportTree;
 
 class ExportedPages {
  public:
   // Reads the export (UTF-8 HTML). `markBase` names the marks' alphabet (PageMarks.h); 0 for
   // an export without marks, all of which is page 1. The tokens of `added` become what they
-  // stand for: a list label `<span class="folivex-label">` with the label and a space after
-  // it, in an item that shows no number of the browser's; a drawing's text the `alt` of its
-  // picture; a phonetic guide's run a <ruby> with the guide's <rt>. Throws std::runtime_error when
-  // the bytes are not HTML that the parser can read.
-  ExportedPages(const std::string& html, char32_t markBase, AddedTexts added = {});
+  // stand for (AddedTexts.h). Throws std::runtime_error when the bytes are not HTML that the
+  // parser can read.
+  ExportedPages(const std::string& html, char32_t markBase, const AddedTexts& added = {});
   ~ExportedPages();
   ExportedPages(const ExportedPages&) = delete;
   ExportedPages& operator=(const ExportedPages&) = delete;
@@ -78,12 +60,7 @@ class ExportedPages {
   int32_t PageOfTarget(const std::string& target) const;
 
   // The one-cell table a page's content sits in.
-  struct Frame {
-    int32_t widthPixels = 0;  // 0: no width
-    int32_t alignment = -1;   // 0 left, 1 centred, 2 right; -1: none given
-    // Top, left, bottom, right: a line, or none.
-    bool borders[4] = {true, true, true, true};
-  };
+  using Frame = PageFrame;
 
   struct Page {
     int32_t first = 1;
@@ -109,8 +86,7 @@ class ExportedPages {
   std::string Render(const Page& page) const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<ExportTree> tree_;
 };
 
 }  // namespace fv::office

@@ -2,7 +2,7 @@
 // item of an <ol> or <ul> without its label, for the browser to number in its own way, and
 // the number of a paragraph of the chapter numbering glued to its text. So each paragraph
 // that shows a label gets a token at its start (PageMarks.h) naming the label in a table, and
-// the cut writes the label there as the office laid it out (ExportedPages.h). Talks to the
+// the cut writes the label there as the office laid it out (AddedTexts.h). Talks to the
 // office: callers run it inside OfficeSession::Call.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 #include "automation/office/MarkPages.h"
 
-#include "automation/office/ExportedPages.h"
+#include "automation/office/AddedTexts.h"
 
 namespace fv::office {
 

@@ -99,8 +99,8 @@ class Marker {
   }
 
  private:
-  static Reference<XText> CellOf(const Reference<XTextTable>& table, const std::string& name) {
-    return Reference<XText>(table->getCellByName(ToOUString(name)), UNO_QUERY);
+  static Reference<XText> CellOf(const Reference<XTextTable>& table, const rtl::OUString& name) {
+    return Reference<XText>(table->getCellByName(name), UNO_QUERY);
   }
 
   // The start of a cell; one that begins with a table begins at that table's first row.

@@ -2,7 +2,7 @@
 // `alt`. Text frames, graphics and embedded objects (charts, formulas) come out under their
 // own names. Drawings (shapes, groups, text boxes, diagrams) come out under names the export
 // makes up, so each drawing that has a text gets a token at its anchor (PageMarks.h), which
-// the cut pairs with the picture beside it (ExportedPages.h). Talks to the office: callers run
+// the cut pairs with the picture beside it (AddedTexts.h). Talks to the office: callers run
 // it inside OfficeSession::Call.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The office agent: a component that the office server loads into the office it uses, so
 // that the many small calls of marking pages, exporting and cutting them are made inside
-// the office instead of over the pipe one by one. It does the operations of DocumentOps.h for
+// the office instead of over the pipe one by one. It does the operations of OfficeOps.h for
 // one application of the server, asked through XJob.execute with a "Command" and its
 // arguments; a CallFailure goes back as an exception whose message carries it.
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -13,7 +13,7 @@
 
 #include "automation/office/AgentProtocol.h"
 #include "automation/office/CallFailure.h"
-#include "automation/office/DocumentOps.h"
+#include "automation/office/LocalOps.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {

@@ -1,10 +1,8 @@
 #include "automation/office/OfficeProcess.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <rtl/digest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +17,9 @@
 #include "automation/office/process/FileUrl.h"
 #include "automation/office/process/OfficeFolders.h"
 #include "automation/office/process/OfficeCommand.h"
+#include "automation/office/process/OfficeLauncher.h"
 #include "automation/office/process/PipeSocket.h"
-
-extern char** environ;
+#include "automation/office/process/SocketRemoval.h"
 
 namespace fv::office {
 namespace {
@@ -30,15 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProfilePrefix = "folivex-office-";
 constexpr const char* kPipeNoteFile = "folivex-pipe";
-
-// Removes `path` when it is a socket of this user's: never another user's file, nor what a
-// link there points at.
-void RemoveOwnSocket(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid()) {
-    unlink(path.c_str());
-  }
-}
 
 bool ProcessGone(pid_t pid) {
   return kill(pid, 0) == -1 && errno == ESRCH;
@@ -98,46 +87,19 @@ std::unique_ptr<OfficeProcess> OfficeProcess::Start(const OfficeSettings& settin
 }
 
 bool OfficeProcess::Spawn(std::string& error) {
-  // Everything the child needs is made before fork: after it, only calls that are safe in
-  // a copy of a threaded process are made.
-  std::vector<std::string> args = ListeningOfficeCommand(binary_, profile_, pipe_);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  OfficeLaunch launch;
+  launch.command = ListeningOfficeCommand(binary_, profile_, pipe_);
   // The office's temporary files go into its profile folder, which goes when it ends, also
   // when it has to be killed.
   const std::string temp = profile_ + "/tmp";
   mkdir(temp.c_str(), 0700);
-  std::vector<std::string> environment = OfficeEnvironment(temp);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-
-  const pid_t pid = fork();
+  launch.environment = OfficeEnvironment(temp);
+  // A session of its own: the server runs inside a host whose terminal is none of its business.
+  launch.group = OfficeGroup::OwnSession;
+  const pid_t pid = LaunchOffice(launch, error);
   if (pid < 0) {
-    error = std::string("cannot start the office: ") + std::strerror(errno);
+    error = "cannot start the office: " + error;
     return false;
-  }
-  if (pid == 0) {
-    setsid();
-    // The office goes when the thread that started it goes, even if the host is killed.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGCHLD, SIG_DFL);
-    const int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, 0);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-    }
-    close_range(3, ~0U, 0);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
   }
   pid_ = pid;
   reaped_ = false;

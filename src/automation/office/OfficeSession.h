@@ -10,7 +10,7 @@
 
 #include "automation/HResult.h"
 #include "automation/office/CallFailure.h"
-#include "automation/office/DocumentOps.h"
+#include "automation/office/OfficeOps.h"
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/OfficeSettings.h"
 #include "automation/office/UnoConnection.h"

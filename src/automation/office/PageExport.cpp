@@ -28,7 +28,6 @@
 #include <stdexcept>
 
 #include "automation/office/CallFailure.h"
-#include "automation/office/FileWriting.h"
 #include "automation/office/ListLabels.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/ObjectTexts.h"
@@ -147,18 +146,6 @@ void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) 
 #pragma GCC diagnostic pop
 }
 
-int32_t Pixels(int32_t hundredthsOfMillimetre) {
-  return static_cast<int32_t>(int64_t{hundredthsOfMillimetre} * 96 / 2540);
-}
-
-// How a file refers to another: by name in the same folder, else by a relative path.
-std::string RelativeReference(const fs::path& from, const fs::path& to) {
-  if (from.parent_path() == to.parent_path()) return to.filename().string();
-  std::error_code ec;
-  const auto relative = fs::relative(to, from.parent_path(), ec);
-  return ec || relative.empty() ? to.string() : relative.generic_string();
-}
-
 }  // namespace
 
 PageExport::PageExport(PageLayout& layout, std::string source)
@@ -184,6 +171,7 @@ void PageExport::Export(bool marked) {
       throw CallFailure{automation::E_FAIL, "no temporary folder for the export"};
     }
     folder_ = pattern;
+    files_.emplace(folder_, kExportName);
   }
   const auto& document = layout_.Document();
   if (markBase_ == 0) markBase_ = FreeMarkAlphabet(document);
@@ -281,66 +269,22 @@ SpanContent PageExport::Prepare(int32_t from, int32_t to) {
 void PageExport::Write(int32_t from, int32_t to, const std::string& path,
                        const std::optional<ExportedPages::Frame>& frame) {
   const Span span = Ready(from, to);
-  WrittenFile file;
+  PageFile file;
   file.first = span.first;
   file.last = span.last;
-  std::error_code ec;
-  file.path = fs::absolute(path, ec).string();
-  if (ec) throw CallFailure{automation::E_INVALIDARG, "not a file name: " + path};
+  file.path = PageFiles::AbsoluteFileName(path);
   file.frame = frame;
-  if (file.frame) file.frame->widthPixels = Pixels(layout_.TextWidth(std::max(file.first, 1)));
-  Render(file);
+  if (file.frame) file.frame->widthPixels = FramePixels(layout_.TextWidth(std::max(file.first, 1)));
+  file.title = Title(file.first, file.last);
   // The pages of the document this file holds (all of them, for an export without marks).
   const int32_t count = layout_.PageCount();
   const int32_t last = marked_ ? file.last : (file.last >= 1 ? count : 0);
-  for (int32_t page = file.first; page <= last; ++page) written_[page] = file.path;
-  files_.push_back(file);
+  files_->Write(*pages_, file, file.first, last);
   if (last >= count) Settle();
 }
 
-void PageExport::Render(WrittenFile& file) {
-  const fs::path target(file.path);
-  const std::string stem = target.stem().string();
-  ExportedPages::Page page;
-  page.first = file.first;
-  page.last = file.last;
-  page.title = Title(file.first, file.last);
-  page.frame = file.frame;
-  page.picture = [&](const std::string& reference) -> std::string {
-    const fs::path picture = fs::path(folder_) / reference;
-    std::error_code ec;
-    if (reference.find('/') != std::string::npos || !fs::is_regular_file(picture, ec)) return "";
-    // The export names its pictures after itself; a page's pictures are named after the page.
-    std::string name = reference.rfind(kExportName, 0) == 0
-                           ? stem + reference.substr(std::string(kExportName).size())
-                           : stem + "_" + reference;
-    CopyWholeFile(picture.string(), (target.parent_path() / name).string());
-    return name;
-  };
-  file.waiting = false;
-  page.link = [&](const std::string& link, int32_t onPage) -> std::optional<std::string> {
-    const auto found = written_.find(onPage);
-    if (found == written_.end()) {
-      file.waiting = true;
-      return std::nullopt;
-    }
-    return RelativeReference(target, found->second) + "#" + link;
-  };
-  WriteWholeFile(file.path, pages_->Render(page));
-}
-
 void PageExport::Settle() {
-  for (auto& file : files_) {
-    if (!file.waiting) continue;
-    std::error_code ec;
-    if (!fs::exists(file.path, ec)) {
-      file.waiting = false;  // taken away by the host: not written again
-      continue;
-    }
-    Render(file);
-    // What is still waiting for a page that was not written keeps its text only.
-    file.waiting = false;
-  }
+  if (files_ && pages_) files_->Settle(*pages_);
 }
 
 std::string PageExport::Title(int32_t first, int32_t last) {

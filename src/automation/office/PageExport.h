@@ -1,16 +1,16 @@
 // The pages of a loaded document as HTML files cut from one export of the whole document:
 // marked (MarkPages.h) when the first page is asked for, exported once by the office's HTML
-// filter into a temporary folder of its own, read once (ExportedPages.h), and cut into each
-// page's file at its save. Talks to the office: callers run it inside OfficeSession::Call.
+// filter into a temporary folder of its own, with the fix-ups the export needs, read once
+// (ExportedPages.h), and cut into each page's file at its save (PageFiles.h). Talks to the
+// office: callers run it inside OfficeSession::Call.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "automation/office/ExportedPages.h"
+#include "automation/office/PageFiles.h"
 #include "automation/office/PageLayout.h"
 
 namespace fv::office {
@@ -49,13 +49,6 @@ class PageExport {
   void Settle();
 
  private:
-  struct WrittenFile {
-    int32_t first = 0;
-    int32_t last = 0;
-    std::string path;
-    std::optional<ExportedPages::Frame> frame;
-    bool waiting = false;  // holds links to pages not written yet
-  };
   // The pages of the export that boundaries `from` to `to` hold (none when first > last),
   // once there is an export that tells them.
   struct Span {
@@ -64,7 +57,6 @@ class PageExport {
   };
   Span Ready(int32_t from, int32_t to);
   void Export(bool marked);
-  void Render(WrittenFile& file);
   std::string Title(int32_t first, int32_t last);
 
   PageLayout& layout_;
@@ -74,8 +66,7 @@ class PageExport {
   bool marked_ = false;
   bool leadingTableKept_ = false;
   char32_t markBase_ = 0;
-  std::map<int32_t, std::string> written_;  // page -> the file that holds it
-  std::vector<WrittenFile> files_;
+  std::optional<PageFiles> files_;  // once there is a folder for the export
   std::optional<std::string> title_;
 };
 

@@ -41,8 +41,8 @@ Reference<XTextTable> TableUnderCursor(const Reference<css::text::XTextViewCurso
 
 }  // namespace
 
-std::string TableName(const Reference<XTextTable>& table) {
-  return ToUtf8(Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName());
+rtl::OUString TableName(const Reference<XTextTable>& table) {
+  return Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName();
 }
 
 bool IsTable(const Reference<uno::XInterface>& element) {
@@ -127,16 +127,12 @@ Boundary PageLayout::StartOfText() {
 }
 
 std::optional<Boundary> PageLayout::InTable(const Reference<XTextTable>& innermost, int32_t page) {
-  std::string cellName;
+  rtl::OUString cellName;
   Reference<XPropertySet> cell;
   Reference<XPropertySet>(cursor_, UNO_QUERY_THROW)->getPropertyValue("Cell") >>= cell;
-  if (cell.is()) {
-    rtl::OUString name;
-    cell->getPropertyValue("CellName") >>= name;
-    cellName = ToUtf8(name);
-  }
+  if (cell.is()) cell->getPropertyValue("CellName") >>= cellName;
   Reference<XTextTable> table = Outermost(innermost, &cellName);
-  const auto parsed = ParseCellName(cellName);
+  const auto parsed = ParseCellName(ToUtf8(cellName));
   if (!table.is() || !parsed) return std::nullopt;
   Boundary boundary;
   boundary.kind = Boundary::Kind::Table;
@@ -149,8 +145,7 @@ std::optional<Boundary> PageLayout::InTable(const Reference<XTextTable>& innermo
   }
   // All cells of a row start on the same page: a first cell that starts on an earlier page
   // means the row was split and continues here.
-  Reference<XText> first(table->getCellByName(ToOUString(rows[boundary.row].front())),
-                         UNO_QUERY_THROW);
+  Reference<XText> first(table->getCellByName(rows[boundary.row].front()), UNO_QUERY_THROW);
   const int32_t rowPage = PageOf(first->getStart());
   if (rowPage > 0 && rowPage < page) {
     boundary.splitRow = true;
@@ -160,7 +155,7 @@ std::optional<Boundary> PageLayout::InTable(const Reference<XTextTable>& innermo
 }
 
 std::vector<CellSplit> PageLayout::SplitRow(const Reference<XTextTable>& table,
-                                            const std::string& name, int32_t row, int32_t page) {
+                                            const rtl::OUString& name, int32_t row, int32_t page) {
   // The rows that a cell of the row is merged down over stand beside the cut, where the
   // layout put them: their cells are cut too, or begin on the new page.
   std::vector<CellSplit> cells;
@@ -168,7 +163,7 @@ std::vector<CellSplit> PageLayout::SplitRow(const Reference<XTextTable>& table,
   int32_t last = row;
   for (int32_t r = row; r <= last && r < static_cast<int32_t>(rows.size()); ++r) {
     for (const auto& cellName : rows[r]) {
-      Reference<XText> cell(table->getCellByName(ToOUString(cellName)), UNO_QUERY_THROW);
+      Reference<XText> cell(table->getCellByName(cellName), UNO_QUERY_THROW);
       cells.push_back(SplitCell(cell, cellName, page));
       sal_Int32 span = 1;
       Reference<XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("RowSpan") >>= span;
@@ -178,7 +173,7 @@ std::vector<CellSplit> PageLayout::SplitRow(const Reference<XTextTable>& table,
   return cells;
 }
 
-CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string& name,
+CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const rtl::OUString& name,
                                 int32_t page) {
   CellSplit split;
   split.cell = name;
@@ -207,7 +202,7 @@ CellSplit PageLayout::SplitCell(const Reference<XText>& cell, const std::string&
       if (rows.empty() || rows.front().empty() || rows.back().empty()) continue;
       auto rowStart = [&](size_t r) {
         if (rows[r].empty()) return 0;
-        Reference<XText> first(nested->getCellByName(ToOUString(rows[r].front())), UNO_QUERY_THROW);
+        Reference<XText> first(nested->getCellByName(rows[r].front()), UNO_QUERY_THROW);
         return PageOf(first->getStart());
       };
       if (rowStart(0) >= page) {
@@ -352,7 +347,7 @@ int32_t PageLayout::LastPageOf(const Reference<XText>& cell, int depth) {
 }
 
 int32_t PageLayout::LastPageOf(const Reference<XTextTable>& table, int depth) {
-  const std::string name = TableName(table);
+  const rtl::OUString name = TableName(table);
   if (auto found = tableLastPages_.find(name); found != tableLastPages_.end()) {
     return found->second;
   }
@@ -361,7 +356,7 @@ int32_t PageLayout::LastPageOf(const Reference<XTextTable>& table, int depth) {
   int32_t last = 0;
   for (const auto& row : Rows(table, name)) {
     for (const auto& cellName : row) {
-      Reference<XText> cell(table->getCellByName(ToOUString(cellName)), UNO_QUERY);
+      Reference<XText> cell(table->getCellByName(cellName), UNO_QUERY);
       if (cell.is()) last = std::max(last, LastPageOf(cell, depth));
     }
   }
@@ -370,7 +365,7 @@ int32_t PageLayout::LastPageOf(const Reference<XTextTable>& table, int depth) {
 }
 
 Reference<XTextTable> PageLayout::Outermost(const Reference<XTextTable>& table,
-                                            std::string* cellInOutermost) {
+                                            rtl::OUString* cellInOutermost) {
   // The place of a table (its anchor) lies in the cell of the table around it, if any.
   Reference<XTextTable> current = table;
   for (int depth = 0; depth < kMaxNesting && current.is(); ++depth) {
@@ -384,32 +379,32 @@ Reference<XTextTable> PageLayout::Outermost(const Reference<XTextTable>& table,
       place->getPropertyValue("Cell") >>= cell;
       rtl::OUString name;
       if (cell.is()) cell->getPropertyValue("CellName") >>= name;
-      *cellInOutermost = ToUtf8(name);
+      *cellInOutermost = name;
     }
     current = around;
   }
   return nullptr;
 }
 
-const std::vector<std::vector<std::string>>& PageLayout::Rows(const Reference<XTextTable>& table,
-                                                              const std::string& name) {
+const std::vector<std::vector<rtl::OUString>>& PageLayout::Rows(const Reference<XTextTable>& table,
+                                                                const rtl::OUString& name) {
   auto found = rows_.find(name);
   if (found != rows_.end()) return found->second;
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<rtl::OUString>> rows;
   for (const auto& cellName : table->getCellNames()) {
-    const std::string text = ToUtf8(cellName);
-    const auto parsed = ParseCellName(text);
+    // Read for its row only: the name itself goes back to the office as it came.
+    const auto parsed = ParseCellName(ToUtf8(cellName));
     if (!parsed || parsed->row > 1000000) continue;
     if (static_cast<int32_t>(rows.size()) < parsed->row) rows.resize(parsed->row);
-    rows[parsed->row - 1].push_back(text);
+    rows[parsed->row - 1].push_back(cellName);
   }
   return rows_.emplace(name, std::move(rows)).first->second;
 }
 
-std::string PageLayout::StyleUnderCursor() {
+rtl::OUString PageLayout::StyleUnderCursor() {
   rtl::OUString style;
   Reference<XPropertySet>(cursor_, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>= style;
-  return ToUtf8(style);
+  return style;
 }
 
 int32_t PageLayout::TextWidth(int32_t page) {
@@ -420,7 +415,7 @@ int32_t PageLayout::TextWidth(int32_t page) {
     if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return 0;
     style = pageStyles_.emplace(page, StyleUnderCursor()).first;
   }
-  const std::string& name = style->second;
+  const rtl::OUString& name = style->second;
   if (auto found = textWidths_.find(name); found != textWidths_.end()) return found->second;
   int32_t width = 0;
   try {
@@ -429,7 +424,7 @@ int32_t PageLayout::TextWidth(int32_t page) {
             ->getStyleFamilies()
             ->getByName("PageStyles"),
         UNO_QUERY_THROW);
-    Reference<XPropertySet> pageStyle(styles->getByName(ToOUString(name)), UNO_QUERY_THROW);
+    Reference<XPropertySet> pageStyle(styles->getByName(name), UNO_QUERY_THROW);
     sal_Int32 all = 0, left = 0, right = 0;
     pageStyle->getPropertyValue("Width") >>= all;
     pageStyle->getPropertyValue("LeftMargin") >>= left;

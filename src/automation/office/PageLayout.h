@@ -14,6 +14,7 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
+#include <rtl/ustring.hxx>
 
 #include <map>
 #include <optional>
@@ -24,8 +25,9 @@ namespace fv::office {
 
 namespace uno = css::uno;
 
-// The name of a table of the document.
-std::string TableName(const uno::Reference<css::text::XTextTable>& table);
+// The name of a table of the document. Names of tables and cells stay in the office's form:
+// they go back to it as they came.
+rtl::OUString TableName(const uno::Reference<css::text::XTextTable>& table);
 
 // Whether an element of a text's enumeration is a table.
 bool IsTable(const uno::Reference<uno::XInterface>& element);
@@ -45,7 +47,7 @@ struct CellSplit {
               // `paragraph` paragraphs of the cell before it: before its row `row` (from 0),
               // or inside that row when `splitRow`, with the cuts of its cells in `cells`
   };
-  std::string cell;  // its name in the source table
+  rtl::OUString cell;  // its name in the source table
   Where where = Where::After;
   int32_t paragraph = 0;
   int32_t offset = 0;
@@ -63,7 +65,7 @@ struct Boundary {
   // Table: the outermost table of the main text that holds the boundary, and its row (from 0)
   // that the new page starts with, or that continues on it when `splitRow`.
   uno::Reference<css::text::XTextTable> table;
-  std::string tableName;
+  rtl::OUString tableName;
   int32_t row = 0;
   bool splitRow = false;
   std::vector<CellSplit> cells;  // splitRow: each cell of the row and of the rows it spans
@@ -89,8 +91,8 @@ class PageLayout {
   const Boundary& At(int32_t b);
 
   // The names of a table's cells, row by row (rows from 0).
-  const std::vector<std::vector<std::string>>& Rows(
-      const uno::Reference<css::text::XTextTable>& table, const std::string& name);
+  const std::vector<std::vector<rtl::OUString>>& Rows(
+      const uno::Reference<css::text::XTextTable>& table, const rtl::OUString& name);
 
   const uno::Reference<css::text::XTextDocument>& Document() const { return document_; }
 
@@ -109,8 +111,8 @@ class PageLayout {
   // The cut of each cell of a row that continues on `page`, and of the rows it is merged
   // down over.
   std::vector<CellSplit> SplitRow(const uno::Reference<css::text::XTextTable>& table,
-                                  const std::string& name, int32_t row, int32_t page);
-  CellSplit SplitCell(const uno::Reference<css::text::XText>& cell, const std::string& name,
+                                  const rtl::OUString& name, int32_t row, int32_t page);
+  CellSplit SplitCell(const uno::Reference<css::text::XText>& cell, const rtl::OUString& name,
                       int32_t page);
   int32_t OffsetOnPage(const uno::Reference<css::text::XText>& cell,
                        const uno::Reference<css::text::XTextRange>& paragraph, int32_t page);
@@ -124,9 +126,9 @@ class PageLayout {
   // The table of the main text that holds `table` (itself when it is one); `cellInOutermost`
   // gets the cell of it that holds `table`, when it is another.
   uno::Reference<css::text::XTextTable> Outermost(
-      const uno::Reference<css::text::XTextTable>& table, std::string* cellInOutermost);
+      const uno::Reference<css::text::XTextTable>& table, rtl::OUString* cellInOutermost);
   bool IsBody(const uno::Reference<css::text::XText>& text);
-  std::string StyleUnderCursor();
+  rtl::OUString StyleUnderCursor();
 
   uno::Reference<css::text::XTextDocument> document_;
   uno::Reference<css::frame::XController> controller_;
@@ -134,10 +136,10 @@ class PageLayout {
   uno::Reference<css::text::XTextViewCursor> cursor_;
   int32_t pageCount_ = -1;
   std::map<int32_t, Boundary> boundaries_;
-  std::map<std::string, std::vector<std::vector<std::string>>> rows_;
-  std::map<std::string, int32_t> tableLastPages_;  // by table name
-  std::map<int32_t, std::string> pageStyles_;      // page -> its page style, where known
-  std::map<std::string, int32_t> textWidths_;      // by page style
+  std::map<rtl::OUString, std::vector<std::vector<rtl::OUString>>> rows_;
+  std::map<rtl::OUString, int32_t> tableLastPages_;  // by table name
+  std::map<int32_t, rtl::OUString> pageStyles_;      // page -> its page style, where known
+  std::map<rtl::OUString, int32_t> textWidths_;      // by page style
 };
 
 }  // namespace fv::office

@@ -2,26 +2,10 @@
 
 #include <stdexcept>
 
+#include "automation/office/Utf8.h"
+
 namespace fv::office {
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string Encode(int32_t number, char32_t start, char32_t end, char32_t base) {
   std::string mark;
@@ -29,6 +13,27 @@ std::string Encode(int32_t number, char32_t start, char32_t end, char32_t base) 
   for (const char digit : std::to_string(number)) AppendUtf8(mark, MarkDigit(base, digit - '0'));
   AppendUtf8(mark, end);
   return mark;
+}
+
+bool IsDigit(char32_t c, char32_t base) {
+  return c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9);
+}
+
+// A token's number from `i` (past its start) up to its `end` character, with `i` moved past
+// that; none for anything else.
+std::optional<int32_t> TokenNumber(std::string_view s, size_t& i, char32_t end, char32_t base) {
+  size_t at = i;
+  for (int32_t number = 0; at < s.size();) {
+    const char32_t d = DecodeUtf8(s, at);
+    if (d == end) {
+      if (number == 0) return std::nullopt;
+      i = at;
+      return number;
+    }
+    if (!IsDigit(d, base) || number >= 100000000) return std::nullopt;
+    number = number * 10 + static_cast<int32_t>(d - MarkDigit(base, 0));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -53,6 +58,56 @@ std::string EncodeRubyEnd(char32_t base) {
   std::string end;
   AppendUtf8(end, RubyEnd(base));
   return end;
+}
+
+std::optional<int32_t> DecodeMark(std::string_view s, size_t& i, char32_t base) {
+  size_t at = i;
+  if (at >= s.size() || DecodeUtf8(s, at) != MarkStart(base)) return std::nullopt;
+  int32_t page = 0;
+  int digits = 0;
+  while (at < s.size()) {
+    const char32_t c = DecodeUtf8(s, at);
+    if (c == MarkEnd(base)) {
+      if (digits == 0 || page == 0) return std::nullopt;
+      i = at;
+      return page;
+    }
+    if (!IsDigit(c, base) || ++digits > 9) return std::nullopt;
+    page = page * 10 + static_cast<int32_t>(c - MarkDigit(base, 0));
+  }
+  return std::nullopt;
+}
+
+std::optional<DecodedToken> DecodeToken(std::string_view s, size_t& i, char32_t base) {
+  if (i >= s.size()) return std::nullopt;
+  size_t at = i;
+  const char32_t c = DecodeUtf8(s, at);
+  std::optional<DecodedToken> token;
+  if (c >= kDrawingTokens && c <= kLastDrawingToken) {
+    token = {DecodedToken::Kind::Drawing, static_cast<int32_t>(c - kDrawingTokens) + 1};
+  } else if (base == 0) {
+    return std::nullopt;
+  } else if (c == RubyEnd(base)) {
+    token = {DecodedToken::Kind::RubyEnd, 0};
+  } else if (c == LabelStart(base)) {
+    if (const auto number = TokenNumber(s, at, LabelEnd(base), base))
+      token = {DecodedToken::Kind::Label, *number};
+  } else if (c == RubyStart(base)) {
+    if (const auto number = TokenNumber(s, at, RubyStartEnd(base), base))
+      token = {DecodedToken::Kind::RubyStart, *number};
+  }
+  if (token) i = at;
+  return token;
+}
+
+std::string MarkCharacters(std::string_view text, char32_t base) {
+  std::string marks;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const char32_t c = DecodeUtf8(text, i);
+    if (c != kNotUtf8 && InMarkAlphabet(c, base)) marks.append(text.substr(at, i - at));
+  }
+  return marks;
 }
 
 }  // namespace fv::office

@@ -2,11 +2,14 @@
 // every place where Writer's layout starts a page, so that the office's HTML export of the
 // whole document says where each page begins. A mark is a start character, the number of the
 // page that begins there spelled in digit characters of the same alphabet (digits of another
-// script would break a run of CJK text apart), and an end character.
+// script would break a run of CJK text apart), and an end character. The tokens of what the
+// export leaves out are built alike. Both are written here, and read back from the export.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace fv::office {
 
@@ -65,5 +68,25 @@ std::string EncodeLabel(int32_t label, char32_t base);
 // The start token of phonetic guide number `ruby` (from 1), and the end token, in UTF-8.
 std::string EncodeRubyStart(int32_t ruby, char32_t base);
 std::string EncodeRubyEnd(char32_t base);
+
+// The page that the mark at `s[i]` (UTF-8) names, with `i` moved past the mark; none, and `i`
+// as it was, for anything else. A mark names a page from 1 in at most nine digits: the
+// alphabet's characters in any other order are text.
+std::optional<int32_t> DecodeMark(std::string_view s, size_t& i, char32_t base);
+
+// A token read back: a list label's, a phonetic guide's start (both naming their entry, from
+// 1) or end, or a drawing's (its number from 1).
+struct DecodedToken {
+  enum class Kind { Label, RubyStart, RubyEnd, Drawing };
+  Kind kind;
+  int32_t number = 0;
+};
+// The token at `s[i]` (UTF-8), with `i` moved past it; none, and `i` as it was, for anything
+// else. Without an alphabet (`base` 0) only drawings have tokens.
+std::optional<DecodedToken> DecodeToken(std::string_view s, size_t& i, char32_t base);
+
+// `text` with only its characters of the alphabet: what stays of it when its text goes and
+// its marks must stay where they are.
+std::string MarkCharacters(std::string_view text, char32_t base);
 
 }  // namespace fv::office

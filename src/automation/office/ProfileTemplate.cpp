@@ -1,8 +1,6 @@
 #include "automation/office/ProfileTemplate.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 
 #include "automation/office/OfficeProcess.h"
 #include "automation/office/process/OfficeCommand.h"
+#include "automation/office/process/OfficeLauncher.h"
 
 extern char** environ;
 
@@ -56,24 +55,14 @@ std::string StampText(const std::string& soffice) {
 // exit status, or -1 when it could not run or had to be killed.
 int InitialiseOnce(const std::string& soffice, const std::string& folder,
                    std::chrono::milliseconds limit) {
-  std::vector<std::string> args = QuietOfficeCommand(soffice, folder);
-  args.push_back("--terminate_after_init");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, soffice.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return -1;
+  OfficeLaunch launch;
+  launch.command = QuietOfficeCommand(soffice, folder);
+  launch.command.push_back("--terminate_after_init");
+  for (char** e = environ; *e; ++e) launch.environment.emplace_back(*e);
+  launch.group = OfficeGroup::OwnSession;
+  std::string error;
+  const pid_t pid = LaunchOffice(launch, error);
+  if (pid < 0) return -1;
   const auto until = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {

@@ -1,6 +1,6 @@
 // Phonetic guides (ruby) as HTML <ruby>. The office's HTML export leaves out the guide's text,
 // so each guided run of text gets tokens around it (PageMarks.h): the start names the guide's
-// text, and the cut makes the run a <ruby> with the guide as its <rt> (ExportedPages.h).
+// text, and the cut makes the run a <ruby> with the guide as its <rt> (AddedTexts.h).
 // Talks to the office: callers run it inside OfficeSession::Call.
 #pragma once
 

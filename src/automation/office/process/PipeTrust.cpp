@@ -1,8 +1,6 @@
 #include "automation/office/process/PipeTrust.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "automation/office/process/ProcessTree.h"
+#include "automation/office/process/SocketProbe.h"
 
 namespace fv::office {
 
@@ -28,33 +27,8 @@ bool TrustedOfficeSocket(const std::string& socketPath, pid_t leader, std::strin
     return false;
   }
   // The file may be swapped between the look and the connect: what counts is who answers.
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    why = std::string("cannot make a socket: ") + std::strerror(errno);
-    return false;
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof address.sun_path) {
-    close(fd);
-    why = socketPath + " is too long for a socket";
-    return false;
-  }
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   ucred peer{};
-  socklen_t size = sizeof peer;
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  const int connectError = errno;
-  const bool known = connected && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-  close(fd);
-  if (!connected) {
-    why = "cannot connect to " + socketPath + ": " + std::strerror(connectError);
-    return false;
-  }
-  if (!known) {
-    why = "cannot tell who listens on " + socketPath;
-    return false;
-  }
+  if (!ProbeSocket(socketPath, &peer, why)) return false;
   if (peer.uid != getuid()) {
     why = socketPath + " is listened on by user " + std::to_string(peer.uid);
     return false;

@@ -1,4 +1,4 @@
-#include "automation/office/DocumentOps.h"
+#include "automation/office/LocalOps.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>

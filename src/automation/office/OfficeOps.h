@@ -1,19 +1,17 @@
 // The work the office server gives the office, in the office's own terms: loaded documents by
 // number, their pages as HTML files cut from one export. It runs either inside the office
 // (OfficeAgent.cpp, one call over the pipe for each operation) or here, over the pipe call by
-// call (LocalOps on a connection), where the agent cannot be loaded.
+// call (LocalOps.h on a connection), where the agent cannot be loaded.
 #pragma once
 
 #include <com/sun/star/uno/XComponentContext.hpp>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "automation/office/ExportedPages.h"
 #include "automation/office/PageExport.h"
-#include "automation/office/PageLayout.h"
 
 namespace fv::office {
 
@@ -35,32 +33,6 @@ class OfficeOps {
   virtual void Write(int32_t document, int32_t from, int32_t to, const std::string& path,
                      const std::optional<ExportedPages::Frame>& frame) = 0;
   virtual void Close(int32_t document) = 0;
-};
-
-// The operations done with the office's objects directly: inside the office, or over the
-// pipe from here. Everything throws as UNO calls do, or CallFailure.
-class LocalOps : public OfficeOps {
- public:
-  explicit LocalOps(css::uno::Reference<css::uno::XComponentContext> context);
-  ~LocalOps() override;
-
-  Opened Open(const std::string& path) override;
-  SpanContent Copy(int32_t document, int32_t from, int32_t to) override;
-  void Write(int32_t document, int32_t from, int32_t to, const std::string& path,
-             const std::optional<ExportedPages::Frame>& frame) override;
-  void Close(int32_t document) override;
-
- private:
-  struct Entry {
-    css::uno::Reference<css::text::XTextDocument> document;
-    std::unique_ptr<PageLayout> layout;
-    std::unique_ptr<PageExport> pages;  // made with the layout; goes before it
-  };
-  Entry& Find(int32_t document);
-
-  css::uno::Reference<css::uno::XComponentContext> context_;
-  std::map<int32_t, Entry> documents_;
-  int32_t nextDocument_ = 1;
 };
 
 // The operations for the office behind `context`: its agent when it can be loaded there
