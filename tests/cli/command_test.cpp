@@ -92,9 +92,12 @@ TEST_F(CommandTest, HelpAndVersion) {
                              "--colors", "--jobs", "--json", "--quiet", "--verbose"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const auto version = Convert({"--version"});
-  EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.out, "folivex-convert (Folivex) " FOLIVEX_VERSION "\n");
+  for (const char* asked : {"--version", "-V"}) {
+    const auto version = Convert({asked});
+    EXPECT_EQ(version.exitStatus, 0) << asked;
+    EXPECT_EQ(version.out, "folivex-convert (Folivex) " FOLIVEX_VERSION "\n") << asked;
+  }
+  EXPECT_EQ(Convert({"-h"}).out, help.out);
 }
 
 TEST_F(CommandTest, UsageErrorsExitTwoBeforeConvertingAnything) {
@@ -853,8 +856,12 @@ TEST_F(FaultyHostTest, VerifyFailsAFolderWithoutEveryFileWholeOrWithoutItsRecord
         << result.out << result.err;
   }
 
-  // The source beside the folder, and several folders at once: one line for each.
+  // The source beside the folder, and several folders at once: one line for each. Either
+  // name may hold '='.
   EXPECT_EQ(ConvertWithFake({"--verify", "good/report=report.doc"}).exitStatus, 0);
+  fs::copy_file(temp_ / "report.doc", temp_ / "a=b.doc");
+  fs::copy(good, temp_ / "x=y");
+  EXPECT_EQ(ConvertWithFake({"--verify", "good/report=a=b.doc", "x=y=report.doc"}).exitStatus, 0);
   const auto other = ConvertWithFake({"--verify", "good/other", "good/report=other.doc", "none"});
   EXPECT_EQ(other.exitStatus, 1);
   EXPECT_EQ(other.OutLines(), std::vector<std::string>{"good/other: complete, 1 file, converted"});

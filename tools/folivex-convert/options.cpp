@@ -204,7 +204,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   optind = 0;  // a fresh scan (and GNU's full reinitialisation) on every call
   opterr = 0;  // the errors are ours to word
   int c;
-  while ((c = getopt_long(argc, argv, ":o:p:n:r:j:qv", kLongOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:p:n:r:j:qvhV", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     long long number = 0;
     if (conversionOption.empty() && std::strchr("onPWr", c)) conversionOption = LongName(c);

@@ -22,12 +22,19 @@ struct Target {
   std::optional<std::string> input;
 };
 
-// "FOLDER" or "FOLDER=INPUT"; a folder whose own name holds '=' is taken whole when it exists.
+// "FOLDER" or "FOLDER=INPUT". Either name may hold '=': the folder ends at the first '=' before
+// which a folder exists (the whole argument, when it is one), else at the first '='.
 Target TargetOf(const std::string& argument) {
   std::error_code failed;
-  const auto equals = argument.rfind('=');
-  if (equals == std::string::npos || fs::is_directory(argument, failed)) return {argument, {}};
-  return {argument.substr(0, equals), argument.substr(equals + 1)};
+  if (fs::is_directory(argument, failed)) return {argument, {}};
+  const auto first = argument.find('=');
+  if (first == std::string::npos) return {argument, {}};
+  for (auto equals = first; equals != std::string::npos; equals = argument.find('=', equals + 1)) {
+    if (fs::is_directory(argument.substr(0, equals), failed)) {
+      return {argument.substr(0, equals), argument.substr(equals + 1)};
+    }
+  }
+  return {argument.substr(0, first), argument.substr(first + 1)};
 }
 
 struct Check {
