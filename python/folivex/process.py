@@ -35,13 +35,14 @@ def _stat_fields(pid):
 
 
 def _process_table():
-    """{pid: (parent, session, start time)} of every process in /proc."""
+    """{pid: (parent, session, start time)} of every process in /proc that still runs (a
+    zombie has ended: it only waits for its parent to hear of it)."""
     table = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         fields = _stat_fields(int(entry))
-        if fields and len(fields) > 19:
+        if fields and len(fields) > 19 and fields[0] != "Z":
             # After the name: state, ppid, pgrp, session, ... starttime (the 20th).
             table[int(entry)] = (int(fields[1]), int(fields[3]), fields[19])
     return table
@@ -65,6 +66,12 @@ def processes_below(root, table=None):
         if session == root and pid != root:
             found.setdefault(pid, started)
     return found
+
+
+def running(pid):
+    """Whether process `pid` exists and has not ended."""
+    fields = _stat_fields(pid)
+    return bool(fields) and fields[0] != "Z"
 
 
 def command_name(pid):
