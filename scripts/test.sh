@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs the tests: the whole suite on the build of setup.sh, then once more on a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, each followed by a bounded mutation sweep of
-# corpus documents (scripts/mutation-sweep.py --bounded, about a minute), then the registry
-# parser's fuzzer for a bounded time, and the Windows build's suite under Wine.
+# Runs the tests: the whole suite on the build of setup.sh and the Python package against that
+# build's command, then the suite once more on a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, each followed by a bounded mutation sweep of corpus documents
+# (scripts/mutation-sweep.py --bounded, about a minute), then the registry parser's fuzzer for
+# a bounded time, and the Windows build's suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+# The Python package (python/), with Debian's pytest, against this build's folivex-convert;
+# its tests also install it into a new venv with the README's command.
+FOLIVEX_CONVERT=$PWD/build/tools/folivex-convert/folivex-convert \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 # Two conversions at a time whatever the machine: each has an office of its own.
 scripts/mutation-sweep.py --bounded -s 1 -b build -o build/mutation-sweep
 
