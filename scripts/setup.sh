@@ -18,6 +18,8 @@ packages=(
   libreoffice-writer libreoffice-core libreoffice-dev
   # tests: a display, screenshots, the page checker's needs, the fuzzer
   xvfb xauth x11-utils xdotool imagemagick fvwm python3-uno poppler-utils clang-14 libclang-rt-14-dev
+  # the page-data tests render the Markdown they check
+  cmark-gfm
   # the test over several machines: GNU parallel, the rsync it copies files with, and sshd
   parallel rsync openssh-server
   # the Windows build: the 32-bit cross compiler, 32-bit Wine (the preloader keeps its start
