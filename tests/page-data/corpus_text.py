@@ -5,6 +5,11 @@ usage: corpus_text.py --driver PAGE_TEXT FOLDER...
        corpus_text.py --driver PAGE_TEXT --convert FOLIVEX_CONVERT --server SERVER.so
                       --out DIR [--jobs N] DOCUMENT...
 
+Over a whole corpus (the figure of the sweep), from the build folder:
+  ../tests/page-data/corpus_text.py --driver tests/page-data/page_text \
+      --convert tools/folivex-convert/folivex-convert \
+      --server src/automation/office/libfolivex-office.so --out /tmp/sweep ../../shared/corpus/*
+
 For every page file (NNNNNN.htm) of the folders (or of the documents, converted page by page
 into DIR with the office server registered in a registry of DIR's own), the text that
 PAGE_TEXT prints is compared with pagecheck's html_text of the file, with each picture's alt
@@ -71,7 +76,8 @@ def text_with_pictures(pc, markup):
 
 def read_markup(path):
     """A page file's text, decoded as pagecheck's html_text decodes it."""
-    raw = open(path, "rb").read()
+    with open(path, "rb") as f:
+        raw = f.read()
     m = re.search(rb'charset=["\']?([A-Za-z0-9_-]+)', raw[:2000])
     encoding = m.group(1).decode() if m else "utf-8"
     try:

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ std::vector<Case> Cases() {
     cases.push_back(std::move(c));
   }
   return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class PageFixture : public ::testing::TestWithParam<Case> {};

@@ -202,16 +202,15 @@ class InlineWriter {
   }
 
   void WriteRuns(const std::vector<Run>& runs, size_t begin, size_t end) {
-    // Emphasis that would touch the emphasis of the run before it, with no space between,
-    // keeps only what the two share: delimiters side by side would not read as two.
+    // Emphasis that would touch the emphasis of the run before it, with no space between, is
+    // left out: delimiters side by side would not read as two.
     std::vector<unsigned> emphasis(end - begin, 0);
     for (size_t i = begin; i < end; ++i) {
       if (runs[i].kind != Run::Kind::kText) continue;
       unsigned e = runs[i].emphasis;
-      if (i > begin && runs[i - 1].kind == Run::Kind::kText) {
-        const unsigned before = emphasis[i - 1 - begin];
+      if (i > begin && runs[i - 1].kind == Run::Kind::kText && emphasis[i - 1 - begin] != 0) {
         const bool apart = runs[i].text.starts_with(' ') || runs[i - 1].text.ends_with(' ');
-        if (before != 0 && e != 0 && e != before && !apart) e &= before;
+        if (!apart) e = 0;
       }
       emphasis[i - begin] = e;
     }
