@@ -6,6 +6,7 @@
 #include "PageMarkdown.h"
 #include "PageText.h"
 #include "TextCounts.h"
+#include "automation/office/HtmlText.h"
 #include "automation/office/HtmlTree.h"
 
 namespace fv::pagedata {
@@ -31,8 +32,12 @@ PageContent ReadPage(std::string_view htmlBytes, const std::vector<HeadingAnchor
   content.words = CountWords(content.text);
   content.tables = page.tables;
   content.pictures = page.pictures;
-  content.pictureFiles = page.pictureFiles;
-  for (const std::string& href : page.links) content.links.push_back({href});
+  for (const std::string& source : page.pictureFiles) {
+    content.pictureFiles.push_back(html::PercentDecoded(source));
+  }
+  for (const std::string& href : page.links) {
+    content.links.push_back({href, html::PercentDecoded(href.substr(0, href.find('#')))});
+  }
   return content;
 }
 

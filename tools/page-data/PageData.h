@@ -16,17 +16,19 @@ struct HeadingAnchor {
   int level;
 };
 
-// A link to another file (a relative reference, as the HTML has it).
+// A link to another file (a relative reference).
 struct PageLink {
-  std::string href;
+  std::string href;  // as the HTML has it
+  std::string file;  // the file it names, its %XX escapes decoded, without the place in it
 };
 
 struct PageContent {
   std::string text;      // UTF-8; ends with one "\n" unless empty
   std::string markdown;  // CommonMark with GitHub's tables; ends like `text`
   int64_t characters = 0, words = 0, tables = 0, pictures = 0;
-  std::vector<std::string> pictureFiles;  // relative src of each picture shown, in order, once each
-  std::vector<PageLink> links;            // links that leave the file, in order, once each
+  // The file of each picture shown (its relative src, %XX escapes decoded), in order, once each.
+  std::vector<std::string> pictureFiles;
+  std::vector<PageLink> links;  // links that leave the file, in order, once each
 };
 
 // Throws std::runtime_error when the bytes are not HTML the parser can read. `framed`: the page
