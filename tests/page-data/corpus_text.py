@@ -11,8 +11,8 @@ Over a whole corpus (the figure of the sweep), from the build folder:
       --server src/automation/office/libfolivex-office.so --out /tmp/sweep ../../shared/corpus/*
 
 For every page file (NNNNNN.htm) of the folders (or of the documents, converted page by page
-into DIR with the office server registered in a registry of DIR's own), the text that
-PAGE_TEXT prints is compared with pagecheck's html_text of the file, with each picture's alt
+with --text into DIR with the office server registered in a registry of DIR's own), its text
+(the NNNNNN.txt that folivex-convert wrote beside it, else what PAGE_TEXT prints) is compared with pagecheck's html_text of the file, with each picture's alt
 put where the picture stands as "[alt]": both normalised as pagecheck normalises them. Prints
 each page that differs and, last, "pages: M of N agree"; exits 1 when any differs.
 
@@ -106,7 +106,12 @@ def page_files(folders):
 
 def compare(pc, driver, path):
     """None when the two readings agree, else a short account of where they part."""
-    ours = pc.norm(read_page(driver, path)["text"])
+    written = path[:-len(".htm")] + ".txt"
+    if os.path.exists(written):
+        with open(written, encoding="utf-8") as f:
+            ours = pc.norm(f.read())
+    else:
+        ours = pc.norm(read_page(driver, path)["text"])
     theirs = pc.norm(text_with_pictures(pc, read_markup(path)))
     if ours == theirs:
         return None
@@ -139,7 +144,7 @@ def convert(convert_command, server, out, documents, jobs=1, timeout=600):
     for extension, group in sorted(by_extension.items()):
         target = os.path.join(out, extension or "none")
         os.makedirs(target, exist_ok=True)
-        subprocess.run([convert_command, "-q", "--jobs", str(jobs), "--timeout", str(timeout),
+        subprocess.run([convert_command, "-q", "--text", "--jobs", str(jobs), "--timeout", str(timeout),
                         "-o", os.path.join(target, "%n")] + group, env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         folders += [os.path.join(target, os.path.splitext(os.path.basename(d))[0])
