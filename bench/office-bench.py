@@ -17,7 +17,9 @@ Prints each figure with its target, from the medians of alternated runs, then th
       the office) over all runs, and of the office that the conversion of the 1000-page
       document started (beside that of the office's own PDF conversion of it);
   (f) what the ready-made profile saves: soffice --convert-to html of the 100-page document
-      from an empty profile.
+      from an empty profile;
+  (g) pages as data: per-page conversion with --text --markdown --index against the page
+      files alone, of the 100- and the 1000-page document.
 
 The documents are written by make_bench_documents.py on first use. The server is registered
 in a registry of the benchmark's own, never the user's. The yardstick is soffice.bin itself
@@ -158,11 +160,15 @@ def htm_files(folder):
     return len([f for f in os.listdir(folder) if f.endswith(".htm") and len(f) == 10])
 
 
-def convert_per_page(convert, document, out, env, pages=None):
+PAGES_AS_DATA = ["--text", "--markdown", "--index"]
+
+
+def convert_per_page(convert, document, out, env, pages=None, extra=()):
     """folivex-convert with an office of its own for the file; fails the benchmark unless it
-    wrote the pages asked for (all of them when `pages` is None)."""
+    wrote the pages asked for (all of them when `pages` is None), and with `extra` options
+    of pages as data, each page's text and Markdown."""
     shutil.rmtree(out, ignore_errors=True)
-    command = [convert, "--office=per-file", "-q", "-o", out]
+    command = [convert, "--office=per-file", "-q", "-o", out] + list(extra)
     if pages:
         command.append("--pages=" + pages)
     run = Run(command + [document], env)
@@ -177,6 +183,11 @@ def convert_per_page(convert, document, out, env, pages=None):
                      % (run.pages, pages, document))
     elif run.pages == 0:
         sys.exit("folivex-convert wrote nothing for " + document)
+    if extra:
+        made = [f for f in os.listdir(out) if f.endswith((".txt", ".md"))]
+        if len(made) != 2 * run.pages or not os.path.exists(os.path.join(out, "index.json")):
+            sys.exit("folivex-convert %s wrote %d texts and Markdown files for %d pages of %s"
+                     % (" ".join(extra), len(made), run.pages, document))
     return run
 
 
@@ -275,8 +286,10 @@ def main():
             sys.exit("no ready-made profile at %s after a conversion" % profile_template())
         convert_with_office(soffice, small, out, "html")
 
-        ours, html, pdf, empty = [], [], [], []
+        ours, html, pdf, empty, data = [], [], [], [], []
         tasks = [lambda: ours.append(convert_per_page(convert, small, out, env)),
+                 lambda: data.append(convert_per_page(convert, small, out, env,
+                                                      extra=PAGES_AS_DATA)),
                  lambda: html.append(convert_with_office(soffice, small, out, "html")),
                  lambda: pdf.append(convert_with_office(soffice, small, out, "pdf")),
                  lambda: empty.append(convert_with_office(soffice, small, out, "html",
@@ -285,8 +298,10 @@ def main():
             alternated(n, tasks)
             print("  100 pages, round %d of %d done" % (n + 1, a.runs), file=sys.stderr, flush=True)
 
-        long_ours, long_pdf, first, five_hundred = [], [], [], []
+        long_ours, long_pdf, first, five_hundred, long_data = [], [], [], [], []
         tasks = [lambda: long_ours.append(convert_per_page(convert, large, out, env)),
+                 lambda: long_data.append(convert_per_page(convert, large, out, env,
+                                                           extra=PAGES_AS_DATA)),
                  lambda: long_pdf.append(convert_with_office(soffice, large, out, "pdf")),
                  lambda: first.append(convert_per_page(convert, large, out, env, pages="1")),
                  lambda: five_hundred.append(convert_per_page(convert, large, out, env,
@@ -304,7 +319,7 @@ def main():
     first_m, five_hundred_m = median(first), median(five_hundred)
     a_ratio, b_ratio, c_ratio = ours_m / html_m, ours_m / pdf_m, long_m / long_pdf_m
     page_ms = 1000 * (five_hundred_m - first_m) / 499
-    host_kib = max(r.host_kib for r in ours + long_ours + first + five_hundred)
+    host_kib = max(r.host_kib for r in ours + long_ours + first + five_hundred + data + long_data)
     office_kib = max(r.office_kib for r in long_ours)
     office_pdf_kib = max(r.office_kib for r in long_pdf)
 
@@ -327,12 +342,20 @@ def main():
     print("(f) soffice --convert-to html, 100 pages, from an empty profile: %.2f s, from the "
           "ready profile %.2f s: the ready profile saves %.2f s"
           % (median(empty), html_m, median(empty) - html_m))
+    data_m, long_data_m = median(data), median(long_data)
+    print("(g) pages as data (%s) / the page files alone: 100 pages %.2f, 1000 pages %.2f  "
+          "(aim <= 1.10, %s, %s; %.2f s / %.2f s, %.2f s / %.2f s)"
+          % (" ".join(PAGES_AS_DATA), data_m / ours_m, long_data_m / long_m,
+             verdict(data_m / ours_m, 1.1), verdict(long_data_m / long_m, 1.1), data_m, ours_m,
+             long_data_m, long_m))
     print("raw times (s), in the order of the rounds:")
     print("  per page, 100 pages:              " + times(ours))
     print("  soffice html, 100 pages:          " + times(html))
     print("  soffice pdf, 100 pages:           " + times(pdf))
     print("  soffice html, 100, empty profile: " + times(empty))
+    print("  per page, 100, pages as data:     " + times(data))
     print("  per page, 1000 pages:             " + times(long_ours))
+    print("  per page, 1000, pages as data:    " + times(long_data))
     print("  soffice pdf, 1000 pages:          " + times(long_pdf))
     print("  per page, 1000 pages, page 1:     " + times(first))
     print("  per page, 1000 pages, pages 1-500: " + times(five_hundred))

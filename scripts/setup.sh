@@ -18,6 +18,9 @@ packages=(
   libreoffice-writer libreoffice-core libreoffice-dev
   # tests: a display, screenshots, the page checker's needs, the fuzzer
   xvfb xauth x11-utils xdotool imagemagick fvwm python3-uno poppler-utils clang-14 libclang-rt-14-dev
+  # pages as data: the tests render the Markdown they check and validate every index against
+  # its schema; the README's example reads the index with jq
+  cmark-gfm python3-jsonschema jq
   # the test over several machines: GNU parallel, the rsync it copies files with, and sshd
   parallel rsync openssh-server
   # the Python package (python/): installed into a venv without a package index, and tested

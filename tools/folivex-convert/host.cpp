@@ -14,6 +14,7 @@
 #include "explain.h"
 #include "folivex_codes.h"
 #include "input_kind.h"
+#include "page_data.h"
 #include "run_record.h"
 
 // Where the library lies relative to the program: in the build tree and once installed.
@@ -308,8 +309,9 @@ InputResult Converter::Convert(std::size_t index) {
   }
   listener_.Started();
   // From here on the folder is this run's: whatever happens, its record goes in last.
+  PageData pageData;
   const auto finish = [&] {
-    RecordInput(options_, plan, absoluteInput, result, report_);
+    RecordInput(options_, plan, absoluteInput, result, report_, &pageData);
     report_.Finished(plan, result);
     return result;
   };
@@ -336,7 +338,11 @@ InputResult Converter::Convert(std::size_t index) {
   result.range = {options_.perPage ? 1 : 0, options_.fromPage, options_.toPage};
   const auto started = std::chrono::steady_clock::now();
   if (kind != InputKind::Pdf) tookWord_ = true;
+  const bool pagesAsData = WantsPageData(options_) && kind != InputKind::Pdf;
+  const std::string sidecar = SidecarPath(plan);
+  if (pagesAsData) AskForSidecar(sidecar);
   result.result = library_.LoadFile(handed.c_str(), &result.range);
+  if (pagesAsData) UnaskSidecar();
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (kind == InputKind::Linked) links_.Remove(handed);
@@ -351,6 +357,7 @@ InputResult Converter::Convert(std::size_t index) {
   } else {
     result.why = WhyNotConverted(result);
   }
+  if (pagesAsData) pageData = MakePageData(options_, plan, sidecar, result, report_);
   return finish();
 }
 

@@ -111,15 +111,27 @@ bool CheckOutputsDistinct(const Options& options, std::string& error) {
 }
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},  {"prefix", required_argument, nullptr, 'p'},
-    {"start", required_argument, nullptr, 'n'},   {"per-page", no_argument, nullptr, 'P'},
-    {"whole", no_argument, nullptr, 'W'},         {"pages", required_argument, nullptr, 'r'},
-    {"colors", required_argument, nullptr, 'c'},  {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},          {"quiet", no_argument, nullptr, 'q'},
-    {"verbose", no_argument, nullptr, 'v'},       {"office", required_argument, nullptr, 'O'},
-    {"timeout", required_argument, nullptr, 'T'}, {"no-wait", no_argument, nullptr, 'N'},
-    {"verify", no_argument, nullptr, 'Y'},        {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'},
+    {"prefix", required_argument, nullptr, 'p'},
+    {"start", required_argument, nullptr, 'n'},
+    {"per-page", no_argument, nullptr, 'P'},
+    {"whole", no_argument, nullptr, 'W'},
+    {"pages", required_argument, nullptr, 'r'},
+    {"colors", required_argument, nullptr, 'c'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"office", required_argument, nullptr, 'O'},
+    {"timeout", required_argument, nullptr, 'T'},
+    {"no-wait", no_argument, nullptr, 'N'},
+    {"verify", no_argument, nullptr, 'Y'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"text", no_argument, nullptr, 't'},
+    {"markdown", no_argument, nullptr, 'm'},
+    {"index", no_argument, nullptr, 'x'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // "--output" for 'o': how the help names the option.
@@ -207,7 +219,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, ":o:p:n:r:j:qvhV", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     long long number = 0;
-    if (conversionOption.empty() && std::strchr("onPWr", c)) conversionOption = LongName(c);
+    if (conversionOption.empty() && std::strchr("onPWrtmx", c)) conversionOption = LongName(c);
     switch (c) {
       case 'o':
         options.outputFolder = value;
@@ -288,6 +300,15 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'N':
         options.waitForOthers = false;
         break;
+      case 't':
+        options.text = true;
+        break;
+      case 'm':
+        options.markdown = true;
+        break;
+      case 'x':
+        options.index = true;
+        break;
       case 'Y':
         options.verify = true;
         break;
@@ -345,6 +366,10 @@ its outcome and every file written, with sizes and SHA-256.
       --timeout=SECONDS stop an input that takes longer (default: 600; 0: no limit)
       --no-wait         fail an input at once when another run is writing the same
                         files, instead of waiting for it
+      --text            also write each page's text beside it (PREFIX000001.txt)
+      --markdown        also write each page's Markdown beside it (PREFIX000001.md)
+      --index           list the pages in PREFIXindex.json: printed numbers,
+                        headings, files, counts (docs/pages-as-data.md)
       --json            print one JSON object per message and per input instead
       --verify          check each FOLDER against the records in it: every file
                         there, whole; with =FILE, the record's source is FILE

@@ -32,6 +32,11 @@ struct Options {
   // Form, gauge background, gauge foreground, labels: 0x00BBGGRR, or negative for a
   // system colour. Unset: the progress window keeps its own colours.
   std::optional<std::array<int32_t, 4>> colors;
+  // Pages as data, made of the page files: each one's text and Markdown beside it, and the
+  // index of the pages in the record.
+  bool text = false;
+  bool markdown = false;
+  bool index = false;
   int jobs = 1;
   bool json = false;
   Verbosity verbosity = Verbosity::Normal;

@@ -104,7 +104,7 @@ Cause CauseOf(const InputResult& result) {
 
 std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan,
                                    const std::string& source, const InputResult& result,
-                                   std::string& error) {
+                                   const PageData* data, std::string& error) {
   RunRecord record;
   record.sourceName = fs::path(plan.input).filename().string();
   const auto digest = DigestOfFile(source, Links::Follow, error);
@@ -118,6 +118,10 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
   record.toPage = options.toPage;
   record.startNumber = options.startNumber;
   record.prefix = plan.prefix;
+  record.text = options.text;
+  record.markdown = options.markdown;
+  record.index = options.index;
+  if (data) record.pageIndex = data->index;
   record.outcome = result.outcome;
   record.cause = CauseOf(result);
   record.exitStatus =
@@ -136,6 +140,13 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
     for (const std::string& picture : PicturesOf(path)) {
       if (!AddFile(record, folder, picture, error)) return std::nullopt;
     }
+    if (!data) continue;
+    const auto made = data->madeOf.find(path.string());
+    if (made == data->madeOf.end()) continue;
+    for (const std::string& beside : made->second) {
+      if (!AddFile(record, folder, fs::path(beside).filename().string(), error))
+        return std::nullopt;
+    }
   }
   return record;
 }
@@ -149,7 +160,7 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
         {{"code", failure.code ? Json(*failure.code) : Json(nullptr)}, {"reason", failure.reason}});
   }
   const char* cause = CauseName(record.cause);
-  const Json json{
+  Json json{
       {"format", kFormat},
       {"version", kVersion},
       {"generator", "folivex-convert " FOLIVEX_VERSION},
@@ -159,7 +170,10 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
         {"from_page", record.fromPage},
         {"to_page", record.toPage},
         {"start", record.startNumber},
-        {"prefix", record.prefix}}},
+        {"prefix", record.prefix},
+        {"text", record.text},
+        {"markdown", record.markdown},
+        {"index", record.index}}},
       {"outcome", OutcomeName(record.outcome)},
       {"cause", cause ? Json(cause) : Json(nullptr)},
       {"exit_status", record.exitStatus},
@@ -168,6 +182,7 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
       {"failures", failures},
       {"files", files},
   };
+  if (record.pageIndex.is_object()) json.update(record.pageIndex);
   const std::string path = (fs::path(folder) / RecordName(record.prefix)).string();
   const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   if (const int failed = fv::office::WriteFileWhole(path, text)) {
@@ -178,9 +193,9 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
 }
 
 void RecordInput(const Options& options, const InputPlan& plan, const std::string& source,
-                 InputResult& result, Report& report) {
+                 InputResult& result, Report& report, const PageData* data) {
   std::string error;
-  const auto record = RecordRun(options, plan, source, result, error);
+  const auto record = RecordRun(options, plan, source, result, data, error);
   const std::string path = record ? WriteRecord(*record, plan.folder, error) : "";
   if (path.empty()) {
     result.outcome = Outcome::Failed;
@@ -222,6 +237,9 @@ std::optional<RunRecord> ReadRecord(const std::string& path, std::string& error)
     record.toPage = settings.at("to_page").get<int32_t>();
     record.startNumber = settings.at("start").get<int32_t>();
     record.prefix = settings.at("prefix").get<std::string>();
+    record.text = settings.value("text", false);
+    record.markdown = settings.value("markdown", false);
+    record.index = settings.value("index", false);
     const auto outcome = OutcomeNamed(json.at("outcome").get<std::string>());
     if (!outcome) throw std::invalid_argument("outcome");
     record.outcome = *outcome;

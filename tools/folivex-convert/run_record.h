@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "file_digest.h"
+#include "page_data.h"
 #include "options.h"
 #include "report.h"
 
@@ -40,6 +43,7 @@ struct RunRecord {
   bool perPage = true;
   int32_t fromPage = 0, toPage = 0, startNumber = 1;
   std::string prefix;
+  bool text = false, markdown = false, index = false;
   Outcome outcome = Outcome::Failed;
   Cause cause = Cause::None;
   int exitStatus = 1;
@@ -47,6 +51,7 @@ struct RunRecord {
   std::optional<int> result;  // what FV_LoadFile returned
   std::vector<RecordedFailure> failures;
   std::vector<RecordedFile> files;
+  nlohmann::ordered_json pageIndex;  // with --index: the index's fields (PageData::index)
 };
 
 // "PREFIXindex.json": the record's name in the output folder.
@@ -56,10 +61,11 @@ Cause CauseOf(const InputResult& result);
 
 // The record of the input of `plan` converted from `source` with `result`: its source's
 // digest and that of every file written into the folder, each page file followed by the
-// pictures it shows. None, with `error` set, when a file of the run cannot be read.
+// pictures it shows and the files made of it (`data`, when there is any). None, with `error`
+// set, when a file of the run cannot be read.
 std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan,
                                    const std::string& source, const InputResult& result,
-                                   std::string& error);
+                                   const PageData* data, std::string& error);
 
 // Writes the record into the plan's folder, whole or not at all; its path, or empty with
 // `error` set.
@@ -68,7 +74,7 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
 // Makes and writes the record of the input of `plan` and reports it as a file written. When it
 // cannot, the input fails with the reason and its folder has no record.
 void RecordInput(const Options& options, const InputPlan& plan, const std::string& source,
-                 InputResult& result, Report& report);
+                 InputResult& result, Report& report, const PageData* data = nullptr);
 
 // The record at `path`; none, with `error` set, when it cannot be read or is no record.
 std::optional<RunRecord> ReadRecord(const std::string& path, std::string& error);

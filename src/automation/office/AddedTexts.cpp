@@ -1,9 +1,11 @@
 #include "automation/office/AddedTexts.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "automation/office/ElementKinds.h"
+#include "automation/office/HeadingAnchors.h"
 #include "automation/office/HtmlText.h"
 #include "automation/office/HtmlTree.h"
 #include "automation/office/PageMarks.h"
@@ -244,19 +246,52 @@ void WriteObjectTexts(xmlNode* body, const std::unordered_map<std::string, std::
   }
 }
 
+// Takes out a token that stands for nothing in the text: the texts on either side of it become
+// one, wrapped lines joined as in the export without the token (which would have had no line
+// break of its own there, where the export wrote one ahead of the token's run).
+void FreeJoining(xmlNode* placeholder) {
+  xmlNode* before = placeholder->prev;
+  xmlNode* after = placeholder->next;
+  FreeNode(placeholder);
+  if (before == nullptr || after == nullptr || before->type != XML_TEXT_NODE ||
+      after->type != XML_TEXT_NODE) {
+    return;
+  }
+  std::string text(View(before->content));
+  text += View(after->content);
+  if (text.find('\n') != std::string::npos && !IsWhiteSpace(text)) text = JoinLines(text);
+  xmlNodeSetContentLen(before, Xml(text.c_str()), static_cast<int>(text.size()));
+  FreeNode(after);
+}
+
 }  // namespace
 
-void PutAddedTexts(xmlNode* body, char32_t markBase, const AddedTexts& added) {
-  if (!added.labels.empty() || !added.drawingTexts.empty() || !added.rubies.empty()) {
+std::vector<std::string> PutAddedTexts(xmlNode* body, char32_t markBase, const AddedTexts& added) {
+  std::vector<std::string> anchors(static_cast<size_t>(std::max(added.headings, 0)));
+  if (!added.labels.empty() || !added.drawingTexts.empty() || !added.rubies.empty() ||
+      added.headings > 0) {
     const std::vector<Token> tokens = Tokenize(body, markBase);
     WriteDrawingTexts(tokens, added);
     WriteRubies(tokens, added.rubies);
     for (const Token& token : tokens) {
       if (token.kind == DecodedToken::Kind::Label) WriteLabel(token, body, markBase, added.labels);
-      FreeNode(token.placeholder);
+    }
+    // After the labels, which go before a heading's text: the anchor stands ahead of them.
+    for (const Token& token : tokens) {
+      if (token.kind == DecodedToken::Kind::Heading && token.number <= added.headings &&
+          anchors[static_cast<size_t>(token.number - 1)].empty()) {
+        anchors[static_cast<size_t>(token.number - 1)] =
+            AnchorHeading(body, token.block, token.placeholder, token.number, markBase);
+      }
+      if (token.kind == DecodedToken::Kind::Heading) {
+        FreeJoining(token.placeholder);
+      } else {
+        FreeNode(token.placeholder);
+      }
     }
   }
   if (!added.objectTexts.empty()) WriteObjectTexts(body, added.objectTexts);
+  return anchors;
 }
 
 }  // namespace fv::office

@@ -1,11 +1,12 @@
 // What the office's HTML export leaves out or writes its own way, put back into it: list
 // labels, phonetic guides and drawings' texts, for which tokens (PageMarks.h) were put into
 // the document before the export, and the texts of the objects that the export draws as
-// pictures under their own names.
+// pictures under their own names; and the anchors of headings, whose places tokens tell.
 #pragma once
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,7 @@ struct AddedTexts {
   std::vector<ListLabel> labels;          // label i has token i + 1 (ListLabels.h)
   std::vector<std::string> drawingTexts;  // drawing i has token kDrawingTokens + i
   std::vector<std::string> rubies;        // phonetic guide i has token i + 1 (RubyTokens.h)
+  int32_t headings = 0;                   // heading i has token i + 1 (HeadingTokens.h)
   // Pictures of other objects (frames, graphics, embedded objects) by their names: their
   // text for the `alt`, or empty to keep what the export wrote (ObjectTexts.h).
   std::unordered_map<std::string, std::string> objectTexts;
@@ -36,7 +38,9 @@ struct AddedTexts {
 // it, in an item that shows no number of the browser's (a number the export glued there
 // goes); a phonetic guide's tokens make its run a <ruby> with the guide's <rt>; a drawing's
 // token gives its text as `alt` to the picture beside it, and an object's picture gets its
-// text by its name. The tokens go; the marks stay where they are.
-void PutAddedTexts(xmlNode* body, char32_t markBase, const AddedTexts& added);
+// text by its name; a heading's token gives its element an anchor (HeadingAnchors.h). The
+// tokens go; the marks stay where they are. Returns the anchor of each heading (heading i at
+// i), empty for one whose token the export does not hold.
+std::vector<std::string> PutAddedTexts(xmlNode* body, char32_t markBase, const AddedTexts& added);
 
 }  // namespace fv::office

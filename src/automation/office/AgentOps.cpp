@@ -29,9 +29,10 @@ class AgentOps : public OfficeOps {
  public:
   explicit AgentOps(Reference<css::task::XJob> agent) : agent_(std::move(agent)) {}
 
-  Opened Open(const std::string& path) override {
+  Opened Open(const std::string& path, const std::string& pageData) override {
     Sequence<sal_Int32> result;
-    Call("Open", {{"Path", Any(PathBytes(path))}}) >>= result;
+    Call("Open", {{"Path", Any(PathBytes(path))}, {"PageData", Any(PathBytes(pageData))}}) >>=
+        result;
     Opened opened;
     if (result.getLength() == 2) {
       opened.document = result[0];

@@ -17,7 +17,7 @@ namespace fv::office {
 // version of this protocol: an office that still has an older agent loaded (a shared office
 // that outlived an update of the server) makes none under the new name, and is then served
 // over the pipe.
-inline constexpr const char* kAgentImplementation = "org.folivex.OfficeAgent.2";
+inline constexpr const char* kAgentImplementation = "org.folivex.OfficeAgent.3";
 
 // A page's frame table as numbers: none, or its alignment and its four borders (1: a line).
 inline css::uno::Sequence<sal_Int32> EncodeFrame(const std::optional<ExportedPages::Frame>& frame) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "automation/office/OfficeSettings.h"
 #include "automation/office/PagePositions.h"
 
 namespace fv::office {
@@ -35,8 +36,9 @@ HRESULT AppState::Open(const std::string& path, std::shared_ptr<DocumentState>& 
   }
   auto state = std::make_shared<DocumentState>();
   state->loaded = true;
+  const std::string pageData = PageDataPath();
   const HRESULT hr = session->Call(session->Settings().loadTimeout, [&] {
-    const auto opened = session->Ops().Open(absolute);
+    const auto opened = session->Ops().Open(absolute, pageData);
     state->id = opened.document;
     state->pageCount = opened.pages;
   });

@@ -19,7 +19,7 @@ ExportedPages::ExportedPages(const std::string& html, char32_t markBase, const A
   // The export wraps long lines of text where it likes, which moves when anything is added to
   // a paragraph: the text is taken as it shows, whatever the wrapping was.
   JoinWrappedLines(tree_->body);
-  PutAddedTexts(tree_->body, markBase, added);
+  headingAnchors_ = PutAddedTexts(tree_->body, markBase, added);
   WalkPages(*tree_);
   tree_->IndexChildren();
 }
@@ -41,6 +41,13 @@ bool ExportedPages::HasContent(int32_t first, int32_t last) const {
 
 int32_t ExportedPages::PageOfTarget(const std::string& target) const {
   return tree_->PageOf(target);
+}
+
+std::optional<ExportedPages::HeadingPlace> ExportedPages::PlaceOfHeading(int32_t heading) const {
+  if (heading < 1 || heading > static_cast<int32_t>(headingAnchors_.size())) return std::nullopt;
+  const std::string& id = headingAnchors_[static_cast<size_t>(heading - 1)];
+  if (id.empty()) return std::nullopt;
+  return HeadingPlace{id, tree_->PageOf(id)};
 }
 
 std::string ExportedPages::Render(const Page& page) const {

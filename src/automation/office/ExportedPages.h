@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "automation/office/AddedTexts.h"
 #include "automation/office/FrameTable.h"
@@ -59,6 +60,14 @@ class ExportedPages {
   // export has no such target.
   int32_t PageOfTarget(const std::string& target) const;
 
+  // Where heading `heading` (from 1, AddedTexts::headings) stands: its anchor (HeadingAnchors.h)
+  // and the page that holds it; none when the export does not hold its token.
+  struct HeadingPlace {
+    std::string id;
+    int32_t page = 0;
+  };
+  std::optional<HeadingPlace> PlaceOfHeading(int32_t heading) const;
+
   // The one-cell table a page's content sits in.
   using Frame = PageFrame;
 
@@ -87,6 +96,7 @@ class ExportedPages {
 
  private:
   std::unique_ptr<ExportTree> tree_;
+  std::vector<std::string> headingAnchors_;
 };
 
 }  // namespace fv::office

@@ -60,9 +60,6 @@ std::string BulletText(char32_t bullet, const std::string& fontName) {
   return ToUtf8(rtl::OUString(reinterpret_cast<const sal_uInt32*>(&bullet), 1));
 }
 
-namespace {
-
-// The label a paragraph shows: its number as laid out, or its bullet; empty when none.
 std::string LabelOf(const Reference<XPropertySet>& paragraph) {
   bool counted = false;
   if (!(paragraph->getPropertyValue("NumberingIsNumber") >>= counted) || !counted) return "";
@@ -89,6 +86,8 @@ std::string LabelOf(const Reference<XPropertySet>& paragraph) {
   sal_Int32 i = 0;
   return BulletText(bullet.iterateCodePoints(&i), ToUtf8(font.Name));
 }
+
+namespace {
 
 // The name of the chapter numbering: the export writes the number of its paragraphs itself.
 rtl::OUString ChapterNumberingName(const Reference<css::text::XTextDocument>& document) {
@@ -129,16 +128,8 @@ class LabelMarker {
     }
     if (label.text.empty()) return;
     // After the page marks that stand at the paragraph's start: the label is on its page.
-    auto at = text->createTextCursorByRange(paragraph->getStart());
+    const auto at = AfterMarks(text, paragraph, base_);
     if (!at.is()) return;
-    for (int marks = 0; marks < 1024; ++marks) {
-      auto probe = text->createTextCursorByRange(at->getStart());
-      if (!probe.is() || !probe->goRight(1, true)) break;
-      const rtl::OUString next = probe->getString();
-      sal_Int32 i = 0;
-      if (next.isEmpty() || !InMarkAlphabet(next.iterateCodePoints(&i), base_)) break;
-      at->gotoRange(probe->getEnd(), false);
-    }
     labels_.push_back(std::move(label));
     tokens_.Insert(text, Reference<XTextRange>(at, UNO_QUERY_THROW),
                    ToOUString(EncodeLabel(static_cast<int32_t>(labels_.size()), base_)));

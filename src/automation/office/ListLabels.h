@@ -6,6 +6,7 @@
 // office: callers run it inside OfficeSession::Call.
 #pragma once
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
@@ -38,6 +39,10 @@ class ListLabelTokens {
 // Whether the document's chapter numbering numbers any level. (Whether it holds lists is
 // told faster by its export, which writes them as <ol> and <ul>, than by its paragraphs.)
 bool NumbersChapters(const css::uno::Reference<css::text::XTextDocument>& document);
+
+// The label a paragraph shows: its number as laid out, or its bullet; empty when none. Throws
+// UnknownPropertyException for a paragraph without numbering properties.
+std::string LabelOf(const css::uno::Reference<css::beans::XPropertySet>& paragraph);
 
 // The text of a bullet: its character, where a symbol font's character (in the private use
 // area) becomes the Unicode character it shows.

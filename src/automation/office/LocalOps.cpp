@@ -10,14 +10,19 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <filesystem>
+#include <system_error>
+
 #include "automation/office/CallFailure.h"
 #include "automation/office/InteractionHandler.h"
+#include "automation/office/PageData.h"
 #include "automation/office/SourceKinds.h"
 #include "automation/office/process/FileUrl.h"
 #include "automation/office/UnoConnection.h"
 
 namespace fv::office {
 
+namespace fs = std::filesystem;
 using namespace automation;
 using css::beans::PropertyValue;
 using uno::Reference;
@@ -67,6 +72,7 @@ LocalOps::~LocalOps() {
   // already has nothing to close).
   for (auto& [id, entry] : documents_) {
     try {
+      WritePageDataOf(entry);
       entry.pages.reset();
       entry.layout.reset();
       CloseComponent(entry.document);
@@ -81,7 +87,30 @@ LocalOps::Entry& LocalOps::Find(int32_t document) {
   return found->second;
 }
 
-LocalOps::Opened LocalOps::Open(const std::string& path) {
+void LocalOps::WritePageDataOf(Entry& entry) {
+  if (entry.pageData.empty() || !entry.pages) return;
+  try {
+    entry.pages->Settle();  // the files as they stay
+    PageData data = entry.pages->Data();
+    const OfficeIdentity office = IdentifyOffice(context_);
+    data.officeName = office.name;
+    data.officeVersion = office.version;
+    WritePageData(entry.pageData, data);
+  } catch (const css::lang::DisposedException&) {
+    // The office is gone, and with it what it knew of the document.
+  } catch (const uno::Exception&) {
+  } catch (const CallFailure&) {
+    // A file that cannot be written is missing: its reader sees that.
+  } catch (const std::exception&) {
+  }
+}
+
+LocalOps::Opened LocalOps::Open(const std::string& path, const std::string& pageData) {
+  if (!pageData.empty()) {
+    // A file of an earlier run must not pass for this one's, should this one write none.
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(pageData, ec))) fs::remove(pageData, ec);
+  }
   // Built from the path's bytes, so that a name that is not UTF-8 names its file too.
   const rtl::OUString url = ToOUString(FileUrl(path));
   RefuseWhatIsNoDocument(context_, url, path);
@@ -117,7 +146,8 @@ LocalOps::Opened LocalOps::Open(const std::string& path) {
     throw CallFailure{FV_E_NOT_A_DOCUMENT, path + " is not a text document"};
   }
   entry.layout = std::make_unique<PageLayout>(entry.document, model->getCurrentController());
-  entry.pages = std::make_unique<PageExport>(*entry.layout, path);
+  entry.pages = std::make_unique<PageExport>(*entry.layout, path, !pageData.empty());
+  entry.pageData = pageData;
   Opened opened;
   opened.pages = entry.layout->PageCount();  // the whole layout, within the time for loading
   opened.document = nextDocument_++;
@@ -140,6 +170,7 @@ void LocalOps::Close(int32_t document) {
   // Gone from here whatever the office says: one it refused to close goes with the office.
   Entry entry = std::move(found->second);
   documents_.erase(found);
+  WritePageDataOf(entry);
   entry.pages.reset();  // settles the links of its pages
   entry.layout.reset();
   CloseComponent(entry.document);

@@ -22,7 +22,7 @@ class LocalOps : public OfficeOps {
   explicit LocalOps(css::uno::Reference<css::uno::XComponentContext> context);
   ~LocalOps() override;
 
-  Opened Open(const std::string& path) override;
+  Opened Open(const std::string& path, const std::string& pageData) override;
   SpanContent Copy(int32_t document, int32_t from, int32_t to) override;
   void Write(int32_t document, int32_t from, int32_t to, const std::string& path,
              const std::optional<ExportedPages::Frame>& frame) override;
@@ -33,8 +33,11 @@ class LocalOps : public OfficeOps {
     css::uno::Reference<css::text::XTextDocument> document;
     std::unique_ptr<PageLayout> layout;
     std::unique_ptr<PageExport> pages;  // made with the layout; goes before it
+    std::string pageData;               // where its page data file goes; empty: nowhere
   };
   Entry& Find(int32_t document);
+  // Writes the document's page data file, where one was asked for, with what is known.
+  void WritePageDataOf(Entry& entry);
 
   css::uno::Reference<css::uno::XComponentContext> context_;
   std::map<int32_t, Entry> documents_;

@@ -228,6 +228,21 @@ void StopRecordingChanges(const Reference<css::text::XTextDocument>& document) {
   if (recording) settings->setPropertyValue("RecordChanges", uno::Any(false));
 }
 
+Reference<css::text::XTextCursor> AfterMarks(const Reference<XText>& text,
+                                             const Reference<XTextRange>& place, char32_t base) {
+  auto at = text->createTextCursorByRange(place->getStart());
+  if (!at.is()) return at;
+  for (int marks = 0; marks < 1024; ++marks) {
+    auto probe = text->createTextCursorByRange(at->getStart());
+    if (!probe.is() || !probe->goRight(1, true)) break;
+    const rtl::OUString next = probe->getString();
+    sal_Int32 i = 0;
+    if (next.isEmpty() || !InMarkAlphabet(next.iterateCodePoints(&i), base)) break;
+    at->gotoRange(probe->getEnd(), false);
+  }
+  return at;
+}
+
 char32_t FreeMarkAlphabet(const Reference<css::text::XTextDocument>& document) {
   Reference<css::util::XSearchable> searchable(document, UNO_QUERY_THROW);
   for (char32_t base : kMarkAlphabets) {

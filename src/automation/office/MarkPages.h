@@ -42,6 +42,12 @@ class TemporaryTokens {
   std::vector<uno::Reference<css::text::XTextRange>> tokens_;
 };
 
+// A cursor at `place` in `text`, moved past the marks and tokens (of the alphabet `markBase`)
+// that stand there: where the token of what begins there goes, on the page of those marks.
+uno::Reference<css::text::XTextCursor> AfterMarks(
+    const uno::Reference<css::text::XText>& text,
+    const uno::Reference<css::text::XTextRange>& place, char32_t markBase);
+
 // Stops recording changes, so that what is put into the document is no tracked insertion.
 void StopRecordingChanges(const uno::Reference<css::text::XTextDocument>& document);
 

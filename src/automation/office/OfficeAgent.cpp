@@ -35,7 +35,7 @@ class OfficeAgent : public cppu::WeakImplHelper1<css::task::XJob> {
     const std::string command = a.Text("Command");
     try {
       if (command == "Open") {
-        const auto opened = ops_.Open(a.Path("Path"));
+        const auto opened = ops_.Open(a.Path("Path"), a.Path("PageData"));
         const sal_Int32 result[] = {opened.document, opened.pages};
         return Any(Sequence<sal_Int32>(result, 2));
       }

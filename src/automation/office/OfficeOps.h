@@ -23,8 +23,11 @@ class OfficeOps {
     int32_t document = 0;
     int32_t pages = 0;
   };
-  // Loads the file hidden and read only (refusing every question) and lays it out.
-  virtual Opened Open(const std::string& path) = 0;
+  // Loads the file hidden and read only (refusing every question) and lays it out. With a
+  // `pageData` path, the headings of its pages get anchors, and the page data file
+  // (PageDataFile.h) is written there when the document is closed; a file that stands there
+  // already goes at once.
+  virtual Opened Open(const std::string& path, const std::string& pageData) = 0;
   // Readies the pages between two boundaries of a loaded document to be written, and tells
   // what they hold.
   virtual SpanContent Copy(int32_t document, int32_t from, int32_t to) = 0;
@@ -32,6 +35,8 @@ class OfficeOps {
   // PageExport::Write).
   virtual void Write(int32_t document, int32_t from, int32_t to, const std::string& path,
                      const std::optional<ExportedPages::Frame>& frame) = 0;
+  // Settles the links of its pages, writes its page data file where one was asked for, and
+  // closes it.
   virtual void Close(int32_t document) = 0;
 };
 

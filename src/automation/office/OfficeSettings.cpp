@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 
@@ -35,6 +36,15 @@ std::string PrivatePipeName() {
     return prefix + suffix;
   }();
   return name;
+}
+
+std::string PageDataPath() {
+  const char* path = std::getenv("FOLIVEX_PAGE_DATA");
+  if (!path || !*path) return "";
+  // The office that writes it has a working folder of its own.
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).string();
+  return ec ? "" : absolute;
 }
 
 OfficeSettings OfficeSettings::FromEnvironment() {

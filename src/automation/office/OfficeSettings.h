@@ -10,6 +10,12 @@
 //   FOLIVEX_OFFICE_TIMEOUT       seconds any one call into the office may take (60)
 //   FOLIVEX_OFFICE_LOAD_TIMEOUT  seconds loading and laying out a document may take (120)
 //   FOLIVEX_OFFICE_START_TIMEOUT seconds a started office has to answer (60)
+//
+// and each time a document is opened:
+//
+//   FOLIVEX_PAGE_DATA            where to write the page data file of the document's pages
+//                                (PageDataFile.h), whose headings then get anchors (default:
+//                                none, and the pages are as they were)
 #pragma once
 
 #include <chrono>
@@ -33,6 +39,10 @@ struct OfficeSettings {
 
   static OfficeSettings FromEnvironment();
 };
+
+// FOLIVEX_PAGE_DATA as an absolute file name; empty when it is not set, empty, or no file
+// name.
+std::string PageDataPath();
 
 // The pipe name of this process's own office: the same for the life of the process.
 std::string PrivatePipeName();

@@ -31,6 +31,7 @@
 #include "automation/office/ListLabels.h"
 #include "automation/office/MarkPages.h"
 #include "automation/office/ObjectTexts.h"
+#include "automation/office/PageData.h"
 #include "automation/office/RubyTokens.h"
 #include "automation/office/UnoConnection.h"
 
@@ -148,8 +149,8 @@ void KeepLeadingTableWhole(const Reference<css::text::XTextDocument>& document) 
 
 }  // namespace
 
-PageExport::PageExport(PageLayout& layout, std::string source)
-    : layout_(layout), source_(std::move(source)) {}
+PageExport::PageExport(PageLayout& layout, std::string source, bool anchorHeadings)
+    : layout_(layout), source_(std::move(source)), anchorHeadings_(anchorHeadings) {}
 
 PageExport::~PageExport() {
   try {
@@ -175,6 +176,8 @@ void PageExport::Export(bool marked) {
   }
   const auto& document = layout_.Document();
   if (markBase_ == 0) markBase_ = FreeMarkAlphabet(document);
+  // Found before any mark is put in: their texts hold none.
+  if (anchorHeadings_) Headings();
   if (marked) {
     // Where the notes go on is found on the layout before any mark changed it.
     const std::vector<NoteCut> noteCuts = layout_.NoteCuts();
@@ -183,6 +186,8 @@ void PageExport::Export(bool marked) {
   }
   // After the marks: what changes the layout now moves no page. The tokens are taken out
   // again when the export has been read; the paragraph before a leading table stays.
+  std::optional<HeadingTokens> headings;
+  if (anchorHeadings_ && !headings_->empty()) headings.emplace(document, markBase_, *headings_);
   const DrawingTokens drawings(document);
   const RubyTokens rubies(document, markBase_);
   // Walking every paragraph for list labels costs tens of microseconds each: it is done where
@@ -232,10 +237,12 @@ void PageExport::Export(bool marked) {
     if (labels) added.labels = labels->Labels();
     added.drawingTexts = drawings.Texts();
     added.rubies = rubies.Texts();
+    if (headings) added.headings = static_cast<int32_t>(headings_->size());
     // Objects drawn as pictures are rare; their texts are looked for only when there are
     // pictures.
     if (html.find("<img") != std::string::npos) added.objectTexts = ObjectTexts(document);
     pages_ = std::make_unique<ExportedPages>(html, markBase_, std::move(added));
+    headingsExported_ = headings.has_value();
   } catch (const std::runtime_error& error) {
     throw CallFailure{automation::E_FAIL,
                       std::string("the export cannot be read: ") + error.what()};
@@ -287,7 +294,49 @@ void PageExport::Settle() {
   if (files_ && pages_) files_->Settle(*pages_);
 }
 
-std::string PageExport::Title(int32_t first, int32_t last) {
+const std::vector<HeadingParagraph>& PageExport::Headings() {
+  if (!headings_) headings_ = FindHeadings(layout_.Document());
+  return *headings_;
+}
+
+PageData PageExport::Data() {
+  PageData data;
+  data.title = DocumentTitle();
+  data.pageCount = layout_.PageCount();
+  data.pages = LaidOutPages(layout_);
+  const auto& headings = Headings();
+  for (size_t i = 0; i < headings.size(); ++i) {
+    const HeadingParagraph& heading = headings[i];
+    PageData::Heading out;
+    out.level = heading.level;
+    out.text = heading.title;
+    std::optional<ExportedPages::HeadingPlace> place;
+    if (headingsExported_ && pages_) place = pages_->PlaceOfHeading(static_cast<int32_t>(i + 1));
+    // The marked export's page is the layout's, and the one its file holds; without marks the
+    // layout is asked.
+    if (place && marked_ && place->page > 0) {
+      out.page = place->page;
+    } else if (heading.paragraph.is()) {
+      out.page = layout_.PageOf(heading.paragraph->getStart());
+    }
+    if (place && files_) {
+      const std::string file = files_->FileHolding(marked_ ? place->page : out.page);
+      if (!file.empty()) {
+        out.file = file;
+        out.id = place->id;
+      }
+    }
+    data.headings.push_back(std::move(out));
+  }
+  if (files_) {
+    for (const auto& held : files_->FilesWritten()) {
+      data.files.push_back({held.path, held.first, held.last});
+    }
+  }
+  return data;
+}
+
+const std::string& PageExport::DocumentTitle() {
   if (!title_) {
     std::string title;
     try {
@@ -301,6 +350,11 @@ std::string PageExport::Title(int32_t first, int32_t last) {
     if (title.empty()) title = fs::path(source_).filename().string();
     title_ = title;
   }
+  return *title_;
+}
+
+std::string PageExport::Title(int32_t first, int32_t last) {
+  DocumentTitle();
   if (!marked_ || (first <= 1 && last >= layout_.PageCount())) return *title_;
   if (first == last) return *title_ + " (" + std::to_string(first) + ")";
   return *title_ + " (" + std::to_string(first) + "-" + std::to_string(last) + ")";

@@ -8,8 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "automation/office/ExportedPages.h"
+#include "automation/office/HeadingTokens.h"
+#include "automation/office/PageDataFile.h"
 #include "automation/office/PageFiles.h"
 #include "automation/office/PageLayout.h"
 
@@ -25,7 +28,9 @@ enum class SpanContent : int32_t {
 class PageExport {
  public:
   // `source`: the document's file, whose name is the pages' title when it has none of its own.
-  PageExport(PageLayout& layout, std::string source);
+  // `anchorHeadings`: each heading's element gets an anchor in the page files, and Data tells
+  // where each heading is; else the page files are as the export makes them.
+  PageExport(PageLayout& layout, std::string source, bool anchorHeadings = false);
   // Settles the links of the files written (see Write) and removes the temporary folder.
   ~PageExport();
   PageExport(const PageExport&) = delete;
@@ -48,6 +53,11 @@ class PageExport {
   // Gives the links that were waiting for their page the page's file, where it was written.
   void Settle();
 
+  // What is known of the document and its page files so far (PageDataFile.h), the office's
+  // name and version aside: its pages with their labels, its headings with their anchors
+  // in the files written (found now when no export has been made), the files.
+  PageData Data();
+
  private:
   // The pages of the export that boundaries `from` to `to` hold (none when first > last),
   // once there is an export that tells them.
@@ -58,6 +68,8 @@ class PageExport {
   Span Ready(int32_t from, int32_t to);
   void Export(bool marked);
   std::string Title(int32_t first, int32_t last);
+  const std::string& DocumentTitle();
+  const std::vector<HeadingParagraph>& Headings();
 
   PageLayout& layout_;
   std::string source_;
@@ -68,6 +80,9 @@ class PageExport {
   char32_t markBase_ = 0;
   std::optional<PageFiles> files_;  // once there is a folder for the export
   std::optional<std::string> title_;
+  bool anchorHeadings_ = false;
+  std::optional<std::vector<HeadingParagraph>> headings_;  // once found
+  bool headingsExported_ = false;                          // the export holds the headings' tokens
 };
 
 }  // namespace fv::office

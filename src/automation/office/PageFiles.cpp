@@ -35,9 +35,24 @@ std::string PageFiles::AbsoluteFileName(const std::string& path) {
 void PageFiles::Write(const ExportedPages& pages, const PageFile& file, int32_t heldFirst,
                       int32_t heldLast) {
   Written written{file};
+  written.heldFirst = heldFirst;
+  written.heldLast = heldLast;
   Render(pages, written);
   for (int32_t page = heldFirst; page <= heldLast; ++page) held_[page] = file.path;
   files_.push_back(std::move(written));
+}
+
+std::vector<PageFiles::Held> PageFiles::FilesWritten() const {
+  std::vector<Held> held;
+  for (const auto& written : files_) {
+    held.push_back({written.file.path, written.heldFirst, written.heldLast});
+  }
+  return held;
+}
+
+std::string PageFiles::FileHolding(int32_t page) const {
+  const auto found = held_.find(page);
+  return found == held_.end() ? std::string() : found->second;
 }
 
 void PageFiles::Render(const ExportedPages& pages, Written& written) {

@@ -42,6 +42,17 @@ class PageFiles {
   // the host took away is not written again.
   void Settle(const ExportedPages& pages);
 
+  // The files written, in order, with the document's pages each holds (none when first >
+  // last).
+  struct Held {
+    std::string path;
+    int32_t first = 0;
+    int32_t last = 0;
+  };
+  std::vector<Held> FilesWritten() const;
+  // The file that holds the document's page `page`; empty when none was written.
+  std::string FileHolding(int32_t page) const;
+
   // `path` as an absolute file name; CallFailure (E_INVALIDARG) when it is none.
   static std::string AbsoluteFileName(const std::string& path);
 
@@ -49,6 +60,8 @@ class PageFiles {
   struct Written {
     PageFile file;
     bool waiting = false;  // holds links to pages not written yet
+    int32_t heldFirst = 0;
+    int32_t heldLast = 0;
   };
   void Render(const ExportedPages& pages, Written& written);
 

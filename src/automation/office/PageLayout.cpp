@@ -1,5 +1,6 @@
 #include "automation/office/PageLayout.h"
 
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -8,6 +9,7 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
@@ -99,13 +101,35 @@ Boundary PageLayout::Compute(int32_t b) {
   if (pages->jumpToPage(static_cast<sal_Int16>(std::min<int32_t>(page, 32767)))) {
     pageStyles_.emplace(page, StyleUnderCursor());
     pages->jumpToStartOfPage();
+    // A blank page that the layout puts in has no text for the view to stand in.
+    const bool reached = pages->getPage() == page;
     if (Reference<XTextTable> table = TableUnderCursor(cursor_); table.is()) {
-      if (auto inTable = InTable(table, page)) return *inTable;
+      if (auto inTable = InTable(table, page)) {
+        inTable->continues = inTable->splitRow;
+        if (reached) {
+          // A page that begins at a table's first row may restart the count with the table.
+          const bool first = inTable->row == 0 && !inTable->splitRow;
+          starts_[page] = {pageStyles_[page],
+                           first ? NumberOffset(Reference<XPropertySet>(inTable->table, UNO_QUERY))
+                                 : std::nullopt,
+                           inTable->continues};
+        }
+        return *inTable;
+      }
     } else if (Reference<XText> text = cursor_->getText(); text.is()) {
       // A page of endnotes begins in the text of one of them.
       Boundary place;
       place.kind = IsBody(text) ? Boundary::Kind::Body : Boundary::Kind::Elsewhere;
       place.body.set(text->createTextCursorByRange(cursor_->getStart()), UNO_QUERY_THROW);
+      Reference<css::text::XParagraphCursor> paragraph(place.body, UNO_QUERY);
+      place.continues = paragraph.is() && !paragraph->isStartOfParagraph();
+      if (reached) {
+        starts_[page] = {pageStyles_[page],
+                         place.continues
+                             ? std::nullopt
+                             : NumberOffset(Reference<XPropertySet>(cursor_, UNO_QUERY)),
+                         place.continues};
+      }
       return place;
     }
   }
@@ -407,15 +431,51 @@ rtl::OUString PageLayout::StyleUnderCursor() {
   return style;
 }
 
-int32_t PageLayout::TextWidth(int32_t page) {
+rtl::OUString PageLayout::PageStyle(int32_t page) {
   // The page style of a page whose start was found is known; only other pages are visited.
   auto style = pageStyles_.find(page);
   if (style == pageStyles_.end()) {
     Reference<css::text::XPageCursor> pages(cursor_, UNO_QUERY_THROW);
-    if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return 0;
+    if (!pages->jumpToPage(static_cast<sal_Int16>(std::clamp<int32_t>(page, 1, 32767)))) return "";
     style = pageStyles_.emplace(page, StyleUnderCursor()).first;
   }
-  const rtl::OUString& name = style->second;
+  return style->second;
+}
+
+std::optional<int32_t> PageLayout::NumberOffset(const Reference<XPropertySet>& at) {
+  sal_Int16 offset = 0;
+  try {
+    // Nothing (void) where the paragraph or table sets no offset.
+    if (at.is() && (at->getPropertyValue("PageNumberOffset") >>= offset)) return offset;
+  } catch (const css::beans::UnknownPropertyException&) {
+  }
+  return std::nullopt;
+}
+
+PageStart PageLayout::StartOf(int32_t page) {
+  page = std::clamp(page, 1, PageCount());
+  if (page > 1) {
+    At(page - 1);
+  } else if (!starts_.count(1)) {
+    PageStart first;
+    first.style = PageStyle(1);
+    if (const Reference<XTextTable> table = LeadingTable(body_); table.is()) {
+      first.numberOffset = NumberOffset(Reference<XPropertySet>(table, UNO_QUERY));
+    } else {
+      first.numberOffset = NumberOffset(
+          Reference<XPropertySet>(body_->createTextCursorByRange(body_->getStart()), UNO_QUERY));
+    }
+    starts_[1] = first;
+  }
+  if (const auto found = starts_.find(page); found != starts_.end()) return found->second;
+  PageStart start;
+  start.style = PageStyle(page);
+  return start;
+}
+
+int32_t PageLayout::TextWidth(int32_t page) {
+  const rtl::OUString name = PageStyle(page);
+  if (name.isEmpty()) return 0;
   if (auto found = textWidths_.find(name); found != textWidths_.end()) return found->second;
   int32_t width = 0;
   try {

@@ -8,6 +8,7 @@
 // text. Everything here talks to the office: callers run it inside OfficeSession::Call.
 #pragma once
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -69,6 +70,17 @@ struct Boundary {
   int32_t row = 0;
   bool splitRow = false;
   std::vector<CellSplit> cells;  // splitRow: each cell of the row and of the rows it spans
+  // The page's first paragraph began on the page before: the boundary lies inside a
+  // paragraph, or inside a row that the layout split.
+  bool continues = false;
+};
+
+// What the layout says of a page's start.
+struct PageStart {
+  rtl::OUString style;  // its page style
+  // The number the page gets where its first paragraph (or table) restarts the page count.
+  std::optional<int32_t> numberOffset;
+  bool continues = false;  // as Boundary::continues
 };
 
 // Where a footnote's text goes on to a page after its anchor's: paragraph `paragraph` of
@@ -103,6 +115,13 @@ class PageLayout {
   // The width of the text area of page `page`'s page style, in 1/100 mm (0 when unknown).
   int32_t TextWidth(int32_t page);
 
+  // What starts page `page` (from 1), found with its boundary (a page that the view cannot
+  // reach, such as a blank page the layout puts in, has its style only).
+  PageStart StartOf(int32_t page);
+
+  // The page that a place is laid out on; 0 when the place is not laid out (hidden).
+  int32_t PageOf(const uno::Reference<css::text::XTextRange>& place);
+
  private:
   Boundary Compute(int32_t b);
   Boundary StartOfText();
@@ -116,8 +135,6 @@ class PageLayout {
                       int32_t page);
   int32_t OffsetOnPage(const uno::Reference<css::text::XText>& cell,
                        const uno::Reference<css::text::XTextRange>& paragraph, int32_t page);
-  // The page that a place is laid out on; 0 when the place is not laid out (hidden).
-  int32_t PageOf(const uno::Reference<css::text::XTextRange>& place);
   // The last page that a cell's text, or any cell of a table, reaches (0 when unknown). A
   // cell's end is not enough: the place after a table nested in a cell can be laid out
   // pages before the table's own end.
@@ -129,6 +146,9 @@ class PageLayout {
       const uno::Reference<css::text::XTextTable>& table, rtl::OUString* cellInOutermost);
   bool IsBody(const uno::Reference<css::text::XText>& text);
   rtl::OUString StyleUnderCursor();
+  rtl::OUString PageStyle(int32_t page);
+  // The page number offset that the view cursor's paragraph, or `table`, sets.
+  std::optional<int32_t> NumberOffset(const uno::Reference<css::beans::XPropertySet>& at);
 
   uno::Reference<css::text::XTextDocument> document_;
   uno::Reference<css::frame::XController> controller_;
@@ -140,6 +160,7 @@ class PageLayout {
   std::map<rtl::OUString, int32_t> tableLastPages_;  // by table name
   std::map<int32_t, rtl::OUString> pageStyles_;      // page -> its page style, where known
   std::map<rtl::OUString, int32_t> textWidths_;      // by page style
+  std::map<int32_t, PageStart> starts_;              // by page, where the view reached it
 };
 
 }  // namespace fv::office

@@ -60,6 +60,11 @@ std::string EncodeRubyEnd(char32_t base) {
   return end;
 }
 
+std::string EncodeHeading(int32_t heading, char32_t base) {
+  if (heading < 1) throw std::invalid_argument("a heading's token needs a number from 1");
+  return Encode(heading, HeadingStart(base), HeadingEnd(base), base);
+}
+
 std::optional<int32_t> DecodeMark(std::string_view s, size_t& i, char32_t base) {
   size_t at = i;
   if (at >= s.size() || DecodeUtf8(s, at) != MarkStart(base)) return std::nullopt;
@@ -95,6 +100,9 @@ std::optional<DecodedToken> DecodeToken(std::string_view s, size_t& i, char32_t 
   } else if (c == RubyStart(base)) {
     if (const auto number = TokenNumber(s, at, RubyStartEnd(base), base))
       token = {DecodedToken::Kind::RubyStart, *number};
+  } else if (c == HeadingStart(base)) {
+    if (const auto number = TokenNumber(s, at, HeadingEnd(base), base))
+      token = {DecodedToken::Kind::Heading, *number};
   }
   if (token) i = at;
   return token;

@@ -47,6 +47,14 @@ inline constexpr char32_t RubyStartEnd(char32_t base) {
 inline constexpr char32_t RubyEnd(char32_t base) {
   return base + 6;
 }
+// A heading's token (HeadingTokens.h) is built like a label's, between characters of its own:
+// it names the heading's number in the document, counted from 1.
+inline constexpr char32_t HeadingStart(char32_t base) {
+  return base + 7;
+}
+inline constexpr char32_t HeadingEnd(char32_t base) {
+  return base + 8;
+}
 
 // A drawing's token (ObjectTexts.h) is one character of a part of the private use area that
 // symbol fonts leave alone, the drawing's number from its start: one character, because the
@@ -57,7 +65,7 @@ inline constexpr char32_t kLastDrawingToken = 0xEFFF;
 
 // Whether `c` is any character of the alphabet (the starts and ends, the ten digits).
 inline constexpr bool InMarkAlphabet(char32_t c, char32_t base) {
-  return (c >= MarkStart(base) && c <= RubyEnd(base)) ||
+  return (c >= MarkStart(base) && c <= HeadingEnd(base)) ||
          (c >= MarkDigit(base, 0) && c <= MarkDigit(base, 9));
 }
 
@@ -68,6 +76,8 @@ std::string EncodeLabel(int32_t label, char32_t base);
 // The start token of phonetic guide number `ruby` (from 1), and the end token, in UTF-8.
 std::string EncodeRubyStart(int32_t ruby, char32_t base);
 std::string EncodeRubyEnd(char32_t base);
+// The token of heading number `heading` (from 1) in UTF-8.
+std::string EncodeHeading(int32_t heading, char32_t base);
 
 // The page that the mark at `s[i]` (UTF-8) names, with `i` moved past the mark; none, and `i`
 // as it was, for anything else. A mark names a page from 1 in at most nine digits: the
@@ -75,9 +85,9 @@ std::string EncodeRubyEnd(char32_t base);
 std::optional<int32_t> DecodeMark(std::string_view s, size_t& i, char32_t base);
 
 // A token read back: a list label's, a phonetic guide's start (both naming their entry, from
-// 1) or end, or a drawing's (its number from 1).
+// 1) or end, a drawing's (its number from 1), or a heading's (its number from 1).
 struct DecodedToken {
-  enum class Kind { Label, RubyStart, RubyEnd, Drawing };
+  enum class Kind { Label, RubyStart, RubyEnd, Drawing, Heading };
   Kind kind;
   int32_t number = 0;
 };
