@@ -24,7 +24,7 @@ packages=(
   # the test over several machines: GNU parallel, the rsync it copies files with, and sshd
   parallel rsync openssh-server
   # the Python package (python/): installed into a venv without a package index, and tested
-  python3-venv python3-pip python3-setuptools python3-pytest python3-jsonschema
+  python3-venv python3-pip python3-setuptools python3-pytest
   # the Windows build: the 32-bit cross compiler, 32-bit Wine (the preloader keeps its start
   # fast under emulation) and the Song face that stands in for the captions' font
   g++-mingw-w64-i686 wine wine32:i386 wine32-preloader:i386 fonts-arphic-gbsn00lp locales

@@ -53,13 +53,18 @@ def validate_index(path, schema):
         schema, format_checker=jsonschema.FormatChecker()).validate(index)
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "hand_made_indexes: the test writes indexes of its own, "
+                            "not the command's, some of them invalid on purpose")
+
+
 @pytest.fixture(autouse=True)
-def indexes_valid_and_nothing_left(tmp_path):
-    """After each test: every index it wrote under tmp_path validates against the schema, and
-    nothing the conversions started is still running below this process."""
+def indexes_valid_and_nothing_left(request, tmp_path):
+    """After each test: every index the command wrote under tmp_path validates against the
+    schema, and nothing the conversions started is still running below this process."""
     yield
     schema = load_schema()
-    if schema is not None:
+    if schema is not None and not request.node.get_closest_marker("hand_made_indexes"):
         for index in sorted(tmp_path.rglob("*index.json")):
             validate_index(index, schema)
     # What was killed a moment ago may still wait to be reaped by init.

@@ -57,11 +57,12 @@ def test_every_page_with_its_label_text_markdown_and_headings(labelled, tmp_path
 
 
 def test_a_range_with_a_prefix_and_a_start(labelled, tmp_path):
-    # The prefix is taken as it is: no %n, and its per cent sign stays one.
+    # The prefix is taken as it is: no %n, and its per cent sign stays one. Page i is
+    # numbered start + i - 1.
     pages = folivex.convert(labelled, tmp_path, pages=(2, 3), prefix="p%n-", start=5)
     assert [page.number for page in pages] == [2, 3]
     assert [page.label for page in pages] == LABELLED_LABELS[1:3]
-    assert [page.html.name for page in pages] == ["p%n-000005.htm", "p%n-000006.htm"]
+    assert [page.html.name for page in pages] == ["p%n-000006.htm", "p%n-000007.htm"]
     assert pages.index == os.path.join(tmp_path, "p%n-index.json")
     assert page_words(3) in pages[1].text
 

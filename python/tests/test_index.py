@@ -10,6 +10,8 @@ import pytest
 import folivex
 from folivex.index import pages_of
 
+pytestmark = pytest.mark.hand_made_indexes
+
 
 def _index(tmp_path, pages, **top):
     index = {"format": "folivex-index", "version": 1, "page_count": 9, "title": "T",

@@ -4,6 +4,7 @@ package index, gives a package that imports and converts from anywhere."""
 from __future__ import annotations
 
 import os
+import shutil
 import subprocess
 
 from conftest import ROOT, SAMPLE
@@ -13,9 +14,17 @@ def test_install_into_a_new_environment(tmp_path):
     venv = tmp_path / "venv"
     subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", str(venv)],
                    check=True)
-    install = subprocess.run([str(venv / "bin" / "pip"), "install", "--no-build-isolation",
-                              "--no-index", "./python"], cwd=ROOT, capture_output=True,
-                             text=True)
+    # pip builds in the checkout; what it leaves there is removed again, so that no module
+    # of an earlier build finds its way into a later one.
+    leftovers = [ROOT / "python" / "build", ROOT / "python" / "folivex.egg-info"]
+    leftovers = [path for path in leftovers if not path.exists()]
+    try:
+        install = subprocess.run([str(venv / "bin" / "pip"), "install", "--no-build-isolation",
+                                  "--no-index", "./python"], cwd=ROOT, capture_output=True,
+                                 text=True)
+    finally:
+        for path in leftovers:
+            shutil.rmtree(path, ignore_errors=True)
     assert install.returncode == 0, install.stdout + install.stderr
 
     # From a folder away from the checkout, so that only the installed copy can be imported.
