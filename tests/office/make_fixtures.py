@@ -673,6 +673,74 @@ def marked_characters_document(office):
     return doc
 
 
+def heading_items():
+    """(level, text, how) of each heading of headings_document, in order: "style" a heading
+    style, "outline" a plain paragraph with an outline level, "cell" a cell's paragraph with
+    one, "bookmark" a numbered heading style with a bookmark at its start."""
+    items = []
+    for chapter in range(1, 4):
+        items.append((1, "%d Chapter %d" % (chapter, chapter), "bookmark" if chapter == 2 else "style"))
+        for section in range(1, 3):
+            items.append((2, "Section %d.%d" % (chapter, section), "style"))
+            items.append((3, "Point %d.%d" % (chapter, section), "outline"))
+    items.append((2, "Summary in a cell", "cell"))
+    return items
+
+
+def headings_document(office):
+    """About ten pages of headings of three levels: heading styles (level 1 numbered by the
+    chapter numbering), plain paragraphs with an outline level, one in a table's cell, one
+    with a bookmark at its start; headings.expected holds their levels and texts."""
+    doc = office.new_document()
+    chapters = doc.ChapterNumberingRules
+    level = [p for p in chapters.getByIndex(0) if p.Name not in ("NumberingType", "ListFormat")]
+    level += [prop("NumberingType", uno.Any("short", ARABIC)), prop("ListFormat", "%1%")]
+    uno.invoke(chapters, "replaceByIndex",
+               (0, uno.Any("[]com.sun.star.beans.PropertyValue", tuple(level))))
+    w = Writer(doc)
+    for n, (level, text, how) in enumerate(heading_items()):
+        if how == "cell":
+            table = w.table(2, 2, lambda r, c: "Figures %d %d" % (r, c))
+            cell = table.getCellByName("A2")
+            cell.setString(text)
+            cell.createTextCursor().OutlineLevel = level
+            w.paragraph("After the table. " + words(n, 30))
+            continue
+        if how == "outline":
+            w.cursor.OutlineLevel = level
+            w.paragraph(text)
+            w.cursor.OutlineLevel = 0
+        else:
+            w.paragraph(text.split(" ", 1)[1] if level == 1 else text, style="Heading %d" % level)
+            if how == "bookmark":
+                start = w.text.createTextCursorByRange(w.cursor.getStart())
+                start.gotoPreviousParagraph(False)
+                mark = doc.createInstance("com.sun.star.text.Bookmark")
+                mark.Name = "_Toc100"
+                w.text.insertTextContent(start, mark, False)
+        for k in range(4):
+            w.paragraph("Text %d.%d. %s" % (n, k, words(n * 5 + k, 70)))
+    return doc
+
+
+def page_labels_document(office):
+    """Front matter in a page style numbered in lower roman numbers, then a body whose first
+    paragraph restarts the count at 1 in the default page style: pages i, ii, 1, 2, 3."""
+    doc = office.new_document()
+    styles = doc.StyleFamilies.getByName("PageStyles")
+    front = doc.createInstance("com.sun.star.style.PageStyle")
+    styles.insertByName("Front matter", front)
+    front.NumberingType = ROMAN_LOWER
+    w = Writer(doc)
+    w.paragraph("Title page. " + words(1, 40), page_style="Front matter")
+    w.paragraph("Preface. " + words(2, 60), page_break=True)
+    w.cursor.PageNumberOffset = 1
+    w.paragraph("Body begins. " + words(3, 60), page_style="Standard")
+    w.paragraph("Second body page. " + words(4, 60), page_break=True)
+    w.paragraph("Third body page. " + words(5, 60), page_break=True)
+    return doc
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     os.makedirs(folder, exist_ok=True)
@@ -703,11 +771,15 @@ def main():
             (continued_note_document(office), "continued-note.docx", "MS Word 2007 XML"),
             (marked_characters_document(office), "odd-characters.docx", "MS Word 2007 XML"),
             (blank_and_hidden_document(office), "blank-hidden.docx", "MS Word 2007 XML"),
+            (headings_document(office), "headings.docx", "MS Word 2007 XML"),
+            (page_labels_document(office), "page-labels.docx", "MS Word 2007 XML"),
         ]
         for doc, name, filter_name in made:
             save(doc, os.path.join(folder, name), filter_name)
         with open(os.path.join(folder, "list-labels.expected"), "w") as f:
             f.writelines(label + "\n" for _, _, label in list_label_items())
+        with open(os.path.join(folder, "headings.expected"), "w") as f:
+            f.writelines("%d %s\n" % (level, text) for level, text, _ in heading_items())
         # One document in each form the office writes that the server opens or refuses.
         generations = generations_document(office)
         for name, filter_name in GENERATIONS:

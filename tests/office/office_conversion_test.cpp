@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -352,6 +355,170 @@ TEST_F(OfficeConversionTest, APageRangeWritesThosePagesOnly) {
     const std::string verdict = found == check.verdicts.end() ? "none" : found->second;
     EXPECT_TRUE(verdict == "exact" || verdict == "contained" || verdict == "reordered")
         << "page " << page << ": " << verdict;
+  }
+}
+
+// The page data file that FOLIVEX_PAGE_DATA asks for, and the anchors of headings.
+class PageDataTest : public OfficeConversionTest {
+ protected:
+  // Converts with the page data file asked for, and reads it.
+  nlohmann::json ConvertWithPageData(const std::string& source, TConvertRange range) {
+    const std::string data = temp_ / "page-data.json";
+    ScopedEnv asked("FOLIVEX_PAGE_DATA", data);
+    EXPECT_EQ(Convert(source, range), 1);
+    EXPECT_TRUE(Errors().empty()) << Describe(host_.Messages());
+    return nlohmann::json::parse(ReadFile(data));
+  }
+
+  void ClearOut() {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    host_.ClearMessages();
+  }
+
+  static std::string PageFileName(int page) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.htm", page);
+    return name;
+  }
+};
+
+// The text of the element that anchor `id` opens: from the anchor to the end of its
+// paragraph or heading, without tags, each run of white space one space.
+std::string TextAtAnchor(const std::string& html, const std::string& id) {
+  size_t at = html.find(" id=\"" + id + "\"");
+  if (at == std::string::npos) at = html.find("<a name=\"" + id + "\"");
+  if (at == std::string::npos) return "(no anchor " + id + ")";
+  const size_t from = html.find('>', at) + 1;
+  const size_t to = std::min(html.find("</h", from), html.find("</p>", from));
+  std::string text = std::regex_replace(html.substr(from, to - from), std::regex("<[^>]*>"), "");
+  text = std::regex_replace(text, std::regex("\\s+"), " ");
+  return std::regex_replace(text, std::regex("^ | $"), "");
+}
+
+TEST_F(PageDataTest, HeadingsAreAnchoredInTheFileOfThePageTheyStartOn) {
+  std::vector<std::pair<int, std::string>> expected;
+  {
+    std::ifstream in(Fixture("headings.expected"));
+    for (std::string line; std::getline(in, line);) {
+      expected.emplace_back(std::stoi(line), line.substr(line.find(' ') + 1));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  for (const int perPage : {1, 0}) {
+    ClearOut();
+    const auto data = ConvertWithPageData(Fixture("headings.docx"), {perPage, 0, 0});
+    const int pages = data["page_count"];
+    EXPECT_GE(pages, 6);
+    EXPECT_EQ(data["office"]["name"], "LibreOffice");
+    EXPECT_FALSE(data["office"]["version"].get<std::string>().empty());
+    EXPECT_EQ(data["title"], "headings.docx");
+    ASSERT_EQ(data["pages"].size(), static_cast<size_t>(pages));
+    EXPECT_EQ(PageFiles().size(), perPage ? static_cast<size_t>(pages) : 1u);
+    ASSERT_EQ(data["headings"].size(), expected.size()) << data.dump(1);
+    int lastPage = 1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const auto& heading = data["headings"][i];
+      EXPECT_EQ(heading["level"], expected[i].first) << i;
+      EXPECT_EQ(heading["text"], expected[i].second) << i;
+      const int page = heading["page_number"];
+      EXPECT_GE(page, lastPage) << i;  // in document order
+      lastPage = page;
+      ASSERT_TRUE(heading["file"].is_string()) << heading.dump();
+      const std::string file = heading["file"];
+      EXPECT_EQ(file, Out() + "/" + PageFileName(perPage ? page : 1)) << i;
+      EXPECT_EQ(TextAtAnchor(ReadFile(file), heading["id"]), expected[i].second) << file;
+    }
+    EXPECT_GT(lastPage, 5);  // the headings reach the last pages
+    // The numbered chapter with a bookmark at its start keeps the export's own anchor.
+    EXPECT_EQ(data["headings"][5]["id"], "_Toc100");
+    const auto& files = data["files"];
+    ASSERT_EQ(files.size(), PageFiles().size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(files[i]["path"], Out() + "/" + PageFiles()[i]);
+      EXPECT_EQ(files[i]["first_page"], perPage ? static_cast<int>(i) + 1 : 1);
+      EXPECT_EQ(files[i]["last_page"], perPage ? static_cast<int>(i) + 1 : pages);
+    }
+  }
+  if (PageCheckerAvailable()) {
+    ClearOut();
+    ConvertWithPageData(Fixture("headings.docx"), {1, 0, 0});
+    const auto check = CheckPages(Fixture("headings.docx"), Out());
+    ASSERT_TRUE(check.ran) << check.output;
+    EXPECT_EQ(check.matched, check.pages) << check.output;
+  }
+}
+
+TEST_F(PageDataTest, PageLabelsAreTheNumbersThePageStylesPrint) {
+  const struct {
+    const char* document;
+    std::vector<std::string> labels;
+    std::vector<bool> continues;
+  } cases[] = {
+      // Roman front matter, then a body whose first paragraph restarts the count at 1.
+      {"page-labels.docx", {"i", "ii", "1", "2", "3"}, {false, false, false, false, false}},
+      // A blank page that the layout puts in is counted.
+      {"blank-hidden.docx", {"1", "2", "3"}, {false, false, false}},
+      // A paragraph that runs over a page boundary.
+      {"layout.doc", {"1", "2", "3", "4", "5", "6"}, {false, false, false, false, true, false}},
+  };
+  for (const auto& c : cases) {
+    ClearOut();
+    const auto data = ConvertWithPageData(Fixture(c.document), {1, 0, 0});
+    std::vector<std::string> labels;
+    std::vector<bool> continues;
+    for (const auto& page : data["pages"]) {
+      labels.push_back(page["page_label"]);
+      continues.push_back(page["continues"]);
+    }
+    EXPECT_EQ(labels, c.labels) << c.document;
+    EXPECT_EQ(continues, c.continues) << c.document;
+  }
+}
+
+TEST_F(PageDataTest, HeadingsOutsideTheRangeHaveNoFile) {
+  const auto data = ConvertWithPageData(Fixture("headings.docx"), {1, 3, 5});
+  EXPECT_EQ(PageFiles(), (std::vector<std::string>{"000003.htm", "000004.htm", "000005.htm"}));
+  int inside = 0;
+  int outside = 0;
+  for (const auto& heading : data["headings"]) {
+    const int page = heading["page_number"];
+    ASSERT_GE(page, 1) << heading.dump();
+    if (page >= 3 && page <= 5) {
+      ++inside;
+      EXPECT_EQ(heading["file"], Out() + "/" + PageFileName(page)) << heading.dump();
+      EXPECT_TRUE(heading["id"].is_string()) << heading.dump();
+    } else {
+      ++outside;
+      EXPECT_TRUE(heading["file"].is_null()) << heading.dump();
+      EXPECT_TRUE(heading["id"].is_null()) << heading.dump();
+    }
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(outside, 0);
+  EXPECT_EQ(data["pages"].size(), data["page_count"].get<size_t>());
+  ASSERT_EQ(data["files"].size(), 3u);
+  EXPECT_EQ(data["files"][0]["first_page"], 3);
+}
+
+// Without the variable no anchor is added and no file written; with it the page files differ
+// by their added anchors only.
+TEST_F(PageDataTest, WithoutThePageDataFileThePagesAreAsBefore) {
+  ASSERT_EQ(Convert(Fixture("headings.docx"), {1, 0, 0}), 1);
+  std::map<std::string, std::string> plain;
+  for (const auto& name : PageFiles()) plain[name] = ReadFile(Out() + "/" + name);
+  ASSERT_FALSE(plain.empty());
+  for (const auto& [name, html] : plain) {
+    EXPECT_EQ(html.find("folivex-heading"), std::string::npos) << name;
+  }
+  EXPECT_FALSE(fs::exists(temp_ / "page-data.json"));
+  ClearOut();
+  ConvertWithPageData(Fixture("headings.docx"), {1, 0, 0});
+  ASSERT_EQ(PageFiles().size(), plain.size());
+  for (const auto& [name, html] : plain) {
+    const std::string anchored = ReadFile(Out() + "/" + name);
+    EXPECT_EQ(std::regex_replace(anchored, std::regex(" id=\"folivex-heading-[0-9]+\""), ""), html)
+        << name;
   }
 }
 

@@ -246,9 +246,10 @@ void WriteObjectTexts(xmlNode* body, const std::unordered_map<std::string, std::
   }
 }
 
-// Takes out a token that stands for nothing in the text: the texts on either side of it become
-// one, wrapped lines joined as in the export without the token (which would have had no line
-// break of its own there, where the export wrote one ahead of the token's run).
+// Takes out a token that stands for nothing in the text, leaving the text as the export writes
+// it without the token: the texts on either side of it become one, with wrapped lines joined.
+// (Where the export wraps its lines still moves with the token: white space at a block's end
+// may differ.)
 void FreeJoining(xmlNode* placeholder) {
   xmlNode* before = placeholder->prev;
   xmlNode* after = placeholder->next;

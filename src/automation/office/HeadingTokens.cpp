@@ -162,9 +162,7 @@ HeadingTokens::HeadingTokens(const Reference<css::text::XTextDocument>& document
     const HeadingParagraph& heading = headings[i];
     if (heading.empty || !heading.text.is() || !heading.paragraph.is()) continue;
     try {
-      const auto at = AfterMarks(heading.text, heading.paragraph, markBase);
-      if (!at.is()) continue;
-      tokens_.Insert(heading.text, Reference<XTextRange>(at, UNO_QUERY),
+      tokens_.Insert(heading.text, heading.paragraph->getEnd(),
                      ToOUString(EncodeHeading(static_cast<int32_t>(i + 1), markBase)));
     } catch (const css::lang::DisposedException&) {
       throw;

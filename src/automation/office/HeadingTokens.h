@@ -35,10 +35,12 @@ std::vector<HeadingParagraph> FindHeadings(
 // `text` with each run of white space made one space, and none at its ends; soft hyphens go.
 std::string CollapsedText(const std::string& text);
 
-// A token at the start of each heading (after the page marks there, so that it goes with its
-// paragraph's page) naming it, heading i of `headings` with token i + 1, for as long as this
-// lives: the tokens are taken out again, so that the document is laid out as before. An empty
-// heading gets none: the export writes it with nothing to put a token in.
+// A token at the end of each heading naming it, heading i of `headings` with token i + 1, for
+// as long as this lives: the tokens are taken out again, so that the document is laid out as
+// before. (At a heading's start, the token, of another script than the text, would cut the
+// runs of formatting that span the paragraph, which the export then writes crossed, and the
+// parser drops some of it.) An empty heading gets none: the export writes it with nothing to
+// put a token in.
 class HeadingTokens {
  public:
   HeadingTokens(const uno::Reference<css::text::XTextDocument>& document, char32_t markBase,
