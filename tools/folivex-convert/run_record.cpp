@@ -51,23 +51,33 @@ Json FileJson(const std::string& name, const FileDigest& digest) {
   return Json{{"name", name}, {"size", digest.size}, {"sha256", digest.sha256}};
 }
 
-// The pictures that page file `page` shows: files beside it named after it ("000001_html_...")
-// that its text refers to. Files of that name that it does not refer to are another run's.
-std::vector<std::string> PicturesOf(const fs::path& page) {
-  const std::string stem = page.stem().string() + "_html_";
+// The names of the files in `folder`, sorted: read once for all its page files.
+std::vector<std::string> SortedNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code failed;
-  for (const auto& entry : fs::directory_iterator(page.parent_path(), failed)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, stem.size(), stem) == 0) names.push_back(name);
+  for (const auto& entry : fs::directory_iterator(folder, failed)) {
+    names.push_back(entry.path().filename().string());
   }
-  if (names.empty()) return names;
-  std::ifstream in(page, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::erase_if(names,
-                [&text](const std::string& name) { return text.find(name) == std::string::npos; });
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The pictures that page file `page` shows: files beside it (`names`, sorted) named after it
+// ("000001_html_...") that its text refers to. Files of that name that it does not refer to
+// are another run's.
+std::vector<std::string> PicturesOf(const fs::path& page, const std::vector<std::string>& names) {
+  const std::string stem = page.stem().string() + "_html_";
+  std::vector<std::string> pictures;
+  for (auto name = std::lower_bound(names.begin(), names.end(), stem);
+       name != names.end() && name->compare(0, stem.size(), stem) == 0; ++name) {
+    pictures.push_back(*name);
+  }
+  if (pictures.empty()) return pictures;
+  std::ifstream in(page, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::erase_if(pictures,
+                [&text](const std::string& name) { return text.find(name) == std::string::npos; });
+  return pictures;
 }
 
 bool AddFile(RunRecord& record, const fs::path& folder, const std::string& name,
@@ -132,12 +142,13 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
   for (const std::string& call : result.calls) record.failures.push_back({std::nullopt, call});
 
   const fs::path folder = plan.folder;
+  const std::vector<std::string> names = SortedNames(folder);
   for (const std::string& written : result.files) {
     const fs::path path = fs::path(written).lexically_normal();
     if (path.parent_path() != folder) continue;  // the folder's record lists the folder's files
     const std::string name = path.filename().string();
     if (!AddFile(record, folder, name, error)) return std::nullopt;
-    for (const std::string& picture : PicturesOf(path)) {
+    for (const std::string& picture : PicturesOf(path, names)) {
       if (!AddFile(record, folder, picture, error)) return std::nullopt;
     }
     if (!data) continue;
