@@ -40,7 +40,7 @@ def browse_document():
         heading(1, "3 Methods", "H1Break"), paragraph(words(4, 40)),
         heading(2, "3.1 Setup", "H2Break"), paragraph(words(5, 40)),
         # Page 6: its heading well below the top, so that opening it has to scroll.
-        paragraph("Page six.", "Break"), paragraph(words(6, 380)), heading(2, HEADING_ON_6),
+        paragraph("Page six.", "Break"), paragraph(words(6, 450)), heading(2, HEADING_ON_6),
         paragraph(words(16, 40)),
         paragraph("Page seven.", "Break"), paragraph("The dessert: %s, served cold." % ACCENTED),
         paragraph(words(7, 40)),
