@@ -159,6 +159,12 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
         return std::nullopt;
     }
   }
+  if (!data) return record;
+  for (const std::string& made : data->alongside) {
+    const fs::path path = fs::path(made).lexically_normal();
+    if (path.parent_path() != folder) continue;
+    if (!AddFile(record, folder, path.filename().string(), error)) return std::nullopt;
+  }
   return record;
 }
 
