@@ -65,7 +65,7 @@ def test_office_killed_during_the_conversion(long_document, tmp_path):
     error = raised.value
     assert not isinstance(error, folivex.ConversionTimeout)
     # The office's reason: its connection is gone.
-    assert error.outcome == "failed" and error.exit_status == 1
+    assert (error.outcome, error.exit_status, error.cause) == ("failed", 1, "run")
     assert "disappeared" in error.reason, error.reason
     # This process goes on, and converts the next document with a new office.
     pages = folivex.convert(SAMPLE, tmp_path / "after")

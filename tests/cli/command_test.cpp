@@ -761,6 +761,29 @@ TEST_F(FaultyHostTest, EveryRunLeavesARecordOfItsOutcomeAndItsFiles) {
        {106},
        {"000001.htm", "000002.htm"}},
       {"error:103", "failed", "document", 1, {103}, {}},
+      {"failed:'Documents.Open':_The_document_is_damaged._@_WordOpen.cpp/9 return:0",
+       "failed",
+       "document",
+       0,
+       json::array(),
+       {}},
+      // The word processor went away under the document (killed, or ended when it stopped
+      // answering), as Windows words it: the document may convert elsewhere.
+      {"page failed:'Documents.Open':_The_callee_(server_[not_server_application])_is_not_"
+       "available_and_disappeared;_all_connections_are_invalid._The_call_may_have_executed._@_"
+       "WordOpen.cpp/9 return:0",
+       "failed",
+       "run",
+       0,
+       json::array(),
+       {"000001.htm"}},
+      {"failed:'Range.Copy':_This_operation_returned_because_the_timeout_period_expired._@_"
+       "WordPages.cpp/7 return:0",
+       "failed",
+       "run",
+       0,
+       json::array(),
+       {}},
       // No word processor here: another machine may do better.
       {"error:100 error:101 return:0", "failed", "run", 0, {100, 101}, {}},
       {"page kill", "failed", "run", nullptr, json::array(), {"000001.htm"}},

@@ -99,6 +99,11 @@ FAKE_EXPORT int FV_LoadFile(const char* fileName, TConvertRange* range) {
       SendMessageA(g_window, WM_CONVERT_NOTIFY, 0xFFFFFFFFu, 0);
     } else if (step.rfind("error:", 0) == 0) {
       SendMessageA(g_window, WM_CONVERT_ERROR, std::strtoul(argument.c_str(), nullptr, 10), 0);
+    } else if (step.rfind("failed:", 0) == 0) {
+      // A failed call reported without a box, its text's spaces written as '_'.
+      std::string text = argument;
+      std::replace(text.begin(), text.end(), '_', ' ');
+      fvw_ReportFailure(text.c_str());
     } else if (step.rfind("return:", 0) == 0) {
       result = std::atoi(argument.c_str());
     } else if (step == "hang") {

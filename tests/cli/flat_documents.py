@@ -12,6 +12,7 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
 <office:font-face-decls/>
 <office:styles>
@@ -115,4 +116,15 @@ def labels_document():
     body += [paragraph("Chapter one.", "BodyStart")]
     body += [paragraph("Another chapter.", "Break") for _ in range(3)]
     body += [paragraph("Appendix A.", "AppendixStart"), paragraph("More of it.", "Break")]
+    return HEAD + "".join(body) + TAIL
+
+
+def untrusted_document():
+    """Two pages whose text would be markup or script if it were not kept as text: a script
+    element, a line separator (U+2028, which ends a line in older JavaScript), a link to a
+    javascript: address."""
+    body = [paragraph("</script><script>window.ran = 1</script> <!-- and \u2028 too"),
+            '<text:p text:style-name="Standard"><text:a xlink:type="simple" '
+            'xlink:href="javascript:window.ran=1">a link that runs nothing</text:a></text:p>\n',
+            paragraph("The second page.", "Break")]
     return HEAD + "".join(body) + TAIL

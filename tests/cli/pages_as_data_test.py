@@ -26,7 +26,7 @@ SAMPLE = os.path.join(TOP, "examples", "sample", "sample.docx")
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from flat_documents import headings_document, labels_document  # noqa: E402
+from flat_documents import headings_document, labels_document, untrusted_document  # noqa: E402
 
 
 def norm(text):
@@ -106,15 +106,15 @@ def text_at_anchor(path, anchor):
 class Converted:
     """One conversion into a folder of its own, with its index read and checked."""
 
-    def __init__(self, test, source, *options):
+    def __init__(self, test, source, *options, prefix=""):
         self.folder = tempfile.mkdtemp(prefix="folivex-pages-as-data-")
         test.addCleanup(shutil.rmtree, self.folder, True)
         self.run = subprocess.run(
             [CONVERT, "--json", "--text", "--markdown", "--index", "-o", self.folder] +
-            list(options) + [source], capture_output=True, text=True, timeout=600)
+            list(options) + ["-p", prefix, source], capture_output=True, text=True, timeout=600)
         test.assertEqual(self.run.returncode, 0, self.run.stdout + self.run.stderr)
         self.events = [json.loads(line) for line in self.run.stdout.splitlines()]
-        with open(os.path.join(self.folder, "index.json"), encoding="utf-8") as f:
+        with open(os.path.join(self.folder, prefix + "index.json"), encoding="utf-8") as f:
             self.index = json.load(f)
         self.pages = {p["page_number"]: p for p in self.index["pages"]}
 
@@ -132,6 +132,9 @@ class PagesAsDataTest(unittest.TestCase):
         cls.documents = tempfile.mkdtemp(prefix="folivex-pages-as-data-documents-")
         cls.headings = os.path.join(cls.documents, "headings.fodt")
         cls.labels = os.path.join(cls.documents, "labels.fodt")
+        cls.untrusted = os.path.join(cls.documents, "untrusted.fodt")
+        with open(cls.untrusted, "w", encoding="utf-8") as f:
+            f.write(untrusted_document())
         with open(cls.headings, "w", encoding="utf-8") as f:
             f.write(headings_document())
         with open(cls.labels, "w", encoding="utf-8") as f:
@@ -251,6 +254,62 @@ class PagesAsDataTest(unittest.TestCase):
         verified = subprocess.run([CONVERT, "--verify", done.folder], capture_output=True,
                                   text=True)
         self.assertEqual(verified.returncode, 1, verified.stdout + verified.stderr)
+
+
+def script_data(text, call):
+    """The JSON that a data script hands to `call`, read back as the browser reads it."""
+    prefix = call + "("
+    assert text.startswith(prefix) and text.endswith(");\n"), text[:80]
+    return json.loads(text[len(prefix):-3].replace("<\\!--", "<!--"))
+
+
+class BrowseTest(unittest.TestCase):
+    """What --browse writes beside the pages; the page itself is tested in a browser
+    (tests/browse)."""
+
+    def test_data_scripts_hold_the_document_as_data_and_the_pages_link_their_neighbours(self):
+        documents = tempfile.mkdtemp(prefix="folivex-browse-documents-")
+        self.addCleanup(shutil.rmtree, documents, True)
+        source = os.path.join(documents, "untrusted.fodt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(untrusted_document())
+        done = Converted(self, source, "--browse", prefix="u ")
+        names = sorted(os.listdir(done.folder))
+        self.assertEqual(names, sorted([
+            "u 000001.htm", "u 000001.js", "u 000001.txt", "u 000001.md",
+            "u 000002.htm", "u 000002.js", "u 000002.txt", "u 000002.md",
+            "u browse.js", "u index.html", "u index.json", "u search.js"]))
+        recorded = {f["name"] for f in done.index["files"]}
+        self.assertEqual(recorded, set(names) - {"u index.json"})
+        for name in names:
+            if name.endswith(".js"):
+                text = done.read(name)
+                # Nothing in a data script ends a script or a line of it.
+                for unsafe in ("</", "<!--", "\u2028", "\u2029"):
+                    self.assertNotIn(unsafe, text, name)
+        page = script_data(done.read("u 000001.js"), "folivexBrowsePage")
+        self.assertIn("&lt;/script&gt;&lt;script&gt;window.ran = 1", page["body"])
+        self.assertNotIn("<script", page["body"])
+        self.assertNotIn("javascript:", page["body"])
+        self.assertIn("a link that runs nothing", page["body"])
+        search = script_data(done.read("u search.js"), "folivexBrowseSearch")
+        self.assertIn("</script><script>window.ran = 1</script> <!-- and \u2028 too",
+                      search[0]["text"])
+        browse = done.read("u browse.js")
+        self.assertTrue(browse.startswith("window.folivexBrowse = "))
+        self.assertEqual([p["html"] for p in json.loads(browse[23:-2])["pages"]],
+                         ["u 000001.htm", "u 000002.htm"])
+        self.assertIn('<script src="u%20browse.js"></script>', done.read("u index.html"))
+        links = [re.findall(r'<link rel="(\w+)" href="([^"]*)">', done.read(name))
+                 for name in ("u 000001.htm", "u 000002.htm")]
+        self.assertEqual(links, [[("next", "u%20000002.htm"), ("index", "u%20index.html")],
+                                 [("prev", "u%20000001.htm"), ("index", "u%20index.html")]])
+
+    def test_browse_wants_pages(self):
+        done = subprocess.run([CONVERT, "--browse", "--whole", SAMPLE], capture_output=True,
+                              text=True)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("--browse", done.stderr)
 
 
 if __name__ == "__main__":

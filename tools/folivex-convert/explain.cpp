@@ -1,5 +1,8 @@
 #include "explain.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "folivex_codes.h"
 
 namespace fvc {
@@ -63,6 +66,19 @@ Explanation ExplainError(uint32_t code) {
 
 std::string CodeText(uint32_t code) {
   return std::to_string(static_cast<int32_t>(code));
+}
+
+bool WordProcessorWentAway(const std::string& reason) {
+  // RPC_E_SERVERDIED, RPC_E_DISCONNECTED, RPC_E_TIMEOUT, RPC_S_SERVER_UNAVAILABLE
+  static const char* const kGone[] = {
+      "is not available and disappeared",
+      "has disconnected from its clients",
+      "the timeout period expired",
+      "The RPC server is unavailable",
+  };
+  return std::any_of(std::begin(kGone), std::end(kGone), [&reason](const char* words) {
+    return reason.find(words) != std::string::npos;
+  });
 }
 
 }  // namespace fvc

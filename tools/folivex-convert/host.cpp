@@ -14,6 +14,7 @@
 #include "explain.h"
 #include "folivex_codes.h"
 #include "input_kind.h"
+#include "browse_files.h"
 #include "page_data.h"
 #include "run_record.h"
 
@@ -358,6 +359,7 @@ InputResult Converter::Convert(std::size_t index) {
     result.why = WhyNotConverted(result);
   }
   if (pagesAsData) pageData = MakePageData(options_, plan, sidecar, result, report_);
+  if (options_.browse && pagesAsData) WriteBrowseFiles(plan, pageData, result, report_);
   return finish();
 }
 

@@ -111,27 +111,17 @@ bool CheckOutputsDistinct(const Options& options, std::string& error) {
 }
 
 const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"prefix", required_argument, nullptr, 'p'},
-    {"start", required_argument, nullptr, 'n'},
-    {"per-page", no_argument, nullptr, 'P'},
-    {"whole", no_argument, nullptr, 'W'},
-    {"pages", required_argument, nullptr, 'r'},
-    {"colors", required_argument, nullptr, 'c'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, 'J'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"office", required_argument, nullptr, 'O'},
-    {"timeout", required_argument, nullptr, 'T'},
-    {"no-wait", no_argument, nullptr, 'N'},
-    {"verify", no_argument, nullptr, 'Y'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"text", no_argument, nullptr, 't'},
-    {"markdown", no_argument, nullptr, 'm'},
-    {"index", no_argument, nullptr, 'x'},
-    {nullptr, 0, nullptr, 0},
+    {"output", required_argument, nullptr, 'o'},  {"prefix", required_argument, nullptr, 'p'},
+    {"start", required_argument, nullptr, 'n'},   {"per-page", no_argument, nullptr, 'P'},
+    {"whole", no_argument, nullptr, 'W'},         {"pages", required_argument, nullptr, 'r'},
+    {"colors", required_argument, nullptr, 'c'},  {"jobs", required_argument, nullptr, 'j'},
+    {"json", no_argument, nullptr, 'J'},          {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},       {"office", required_argument, nullptr, 'O'},
+    {"timeout", required_argument, nullptr, 'T'}, {"no-wait", no_argument, nullptr, 'N'},
+    {"verify", no_argument, nullptr, 'Y'},        {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},       {"text", no_argument, nullptr, 't'},
+    {"markdown", no_argument, nullptr, 'm'},      {"index", no_argument, nullptr, 'x'},
+    {"browse", no_argument, nullptr, 'B'},        {nullptr, 0, nullptr, 0},
 };
 
 // "--output" for 'o': how the help names the option.
@@ -219,7 +209,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, ":o:p:n:r:j:qvhV", kLongOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     long long number = 0;
-    if (conversionOption.empty() && std::strchr("onPWrtmx", c)) conversionOption = LongName(c);
+    if (conversionOption.empty() && std::strchr("onPWrtmxB", c)) conversionOption = LongName(c);
     switch (c) {
       case 'o':
         options.outputFolder = value;
@@ -309,6 +299,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       case 'x':
         options.index = true;
         break;
+      case 'B':
+        options.browse = options.index = options.text = true;
+        break;
       case 'Y':
         options.verify = true;
         break;
@@ -337,6 +330,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (options.inputs.empty()) return usage("no input file");
   if (pagesGiven && wholeGiven) {
     return usage("--pages selects pages of a per-page conversion; --whole converts every page");
+  }
+  if (options.browse && !options.perPage) {
+    return usage("--browse shows the pages of a per-page conversion; --whole makes one file");
   }
   std::string error;
   if (!CheckOutputsDistinct(options, error)) return usage(error);
@@ -370,6 +366,8 @@ its outcome and every file written, with sizes and SHA-256.
       --markdown        also write each page's Markdown beside it (PREFIX000001.md)
       --index           list the pages in PREFIXindex.json: printed numbers,
                         headings, files, counts (docs/pages-as-data.md)
+      --browse          also write PREFIXindex.html, a page to read, search and
+                        move through the pages (implies --index and --text)
       --json            print one JSON object per message and per input instead
       --verify          check each FOLDER against the records in it: every file
                         there, whole; with =FILE, the record's source is FILE

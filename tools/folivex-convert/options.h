@@ -37,6 +37,8 @@ struct Options {
   bool text = false;
   bool markdown = false;
   bool index = false;
+  // The browsable result: PREFIXindex.html with its data, over the pages as data.
+  bool browse = false;
   int jobs = 1;
   bool json = false;
   Verbosity verbosity = Verbosity::Normal;

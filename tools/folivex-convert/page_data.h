@@ -30,6 +30,8 @@ void UnaskSidecar();
 struct PageData {
   // Each page file (absolute) with the files made of it, in the order written.
   std::map<std::string, std::vector<std::string>> madeOf;
+  // Files made of all the pages (absolute), in the order written.
+  std::vector<std::string> alongside;
   // The index's fields that the record takes in: "office", "title", "page_count",
   // "range_page_count", "pages" (and "whole_counts" for the whole document); null without
   // --index.

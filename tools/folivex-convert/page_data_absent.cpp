@@ -1,6 +1,7 @@
-// Pages as data in a build without the office server (FOLIVEX_BUILD_OFFICE off): there is no
-// reader of page files, and no server to write the sidecar; an input that asks for them fails
-// with the reason.
+// Pages as data and the browsable result in a build without the office server (FOLIVEX_BUILD_OFFICE
+// off): there is no reader of page files, and no server to write the sidecar; an input that asks
+// for them fails with the reason.
+#include "browse_files.h"
 #include "page_data.h"
 
 namespace fvc {
@@ -25,5 +26,7 @@ PageData MakePageData(const Options&, const InputPlan&, const std::string&, Inpu
                 "or index of pages";
   return {};
 }
+
+void WriteBrowseFiles(const InputPlan&, PageData&, InputResult&, Report&) {}
 
 }  // namespace fvc

@@ -102,7 +102,11 @@ Cause CauseOf(const InputResult& result) {
     return Cause::None;
   }
   if (!result.result) return Cause::Run;  // the library did not get to its end
-  // No word processor here, or no room for a page: another machine may do better.
+  // No word processor here, or no room for a page, or the word processor went away under
+  // the document: another machine may do better.
+  for (const std::string& call : result.calls) {
+    if (WordProcessorWentAway(call)) return Cause::Run;
+  }
   for (uint32_t code : result.errors) {
     if (code == FV_ERROR_NOT_INSTALLED || code == FV_ERROR_START || code == FV_ERROR_SAVE ||
         code == FV_ERROR_VERSION) {
@@ -158,6 +162,12 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
       if (!AddFile(record, folder, fs::path(beside).filename().string(), error))
         return std::nullopt;
     }
+  }
+  if (!data) return record;
+  for (const std::string& made : data->alongside) {
+    const fs::path path = fs::path(made).lexically_normal();
+    if (path.parent_path() != folder) continue;
+    if (!AddFile(record, folder, path.filename().string(), error)) return std::nullopt;
   }
   return record;
 }
