@@ -9,8 +9,9 @@ from xml.sax.saxutils import escape, quoteattr
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from flat_documents import HEAD, TAIL, heading, paragraph, words  # noqa: E402
 
-# The links need the XLink namespace, which the shared head does not declare.
-LINK_HEAD = HEAD.replace(" xmlns:fo=", ' xmlns:xlink="http://www.w3.org/1999/xlink"\n xmlns:fo=', 1)
+# The links need the XLink namespace (declared once).
+LINK_HEAD = HEAD if "xmlns:xlink=" in HEAD else HEAD.replace(
+    " xmlns:fo=", ' xmlns:xlink="http://www.w3.org/1999/xlink"\n xmlns:fo=', 1)
 
 ACCENTED = "Crème brûlée à la façon de Noël"
 CJK = "东京大学的图书馆"
