@@ -23,6 +23,9 @@ packages=(
   cmark-gfm python3-jsonschema jq
   # the test over several machines: GNU parallel, the rsync it copies files with, and sshd
   parallel rsync openssh-server
+  # the browsable result's tests: its viewer in headless chromium (through chromedriver and
+  # selenium) and in Firefox
+  chromium chromium-driver python3-selenium firefox-esr
   # the Python package (python/): installed into a venv without a package index, and tested
   python3-venv python3-pip python3-setuptools python3-pytest
   # the Windows build: the 32-bit cross compiler, 32-bit Wine (the preloader keeps its start
