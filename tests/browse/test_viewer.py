@@ -220,6 +220,20 @@ def test_text_like_markup_is_shown_as_text_and_runs_nothing(viewer, converted):
     assert viewer.shown() == 9
 
 
+def picture_loaded(view):
+    """The width of the drawn page's picture as loaded (0: not loaded), once it is settled."""
+    view.wait(lambda: view.js("const i = document.getElementById('page-host').shadowRoot.querySelector('img');"
+                              " return i !== null && i.complete"), "the picture to settle")
+    return view.js("return document.getElementById('page-host').shadowRoot.querySelector('img').naturalWidth")
+
+
+def test_picture_is_drawn_from_the_folder(viewer, converted):
+    viewer.open(file_url(converted[1]) + "#page=10")
+    viewer.wait_page(10)
+    assert [i.get_attribute("alt") for i in viewer.in_page("img")] == [docs.PICTURE_ALT]
+    assert picture_loaded(viewer) == 32
+
+
 # Fragments a page's data might hold if the command's sanitiser let them through: the viewer
 # must draw none of what they run or fetch. Each with what it would leave if drawn.
 HOSTILE = [
@@ -310,6 +324,9 @@ def test_served_over_http_works_the_same(browser, converted, tmp_path):
         view.open(server.url + PREFIX + "index.html#page=1")
         [a for a in view.in_page("a[href]") if a.text == "See the results"][0].click()
         view.wait_page(8)
+        view.open(server.url + PREFIX + "index.html#page=10")
+        view.wait_page(10)
+        assert picture_loaded(view) == 32
         assert [u for u in requests_made(browser) if not u.startswith(server.url)] == []
     finally:
         server.close()
