@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "DrawableBody.h"
+#include "HtmlEscaped.h"
 #include "automation/office/process/WholeFile.h"
 #include "run_record.h"
 
@@ -47,29 +48,6 @@ std::string AttributeAddress(const std::string& name) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string HtmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
     }
   }
   return out;
@@ -163,7 +141,7 @@ class BrowseWriter {
     }
     std::string viewer = kViewerTemplate;
     ReplaceAll(viewer, "<!--FOLIVEX-TITLE-->",
-               HtmlText(data_.index.at("title").get<std::string>()));
+               fv::pagedata::HtmlEscaped(data_.index.at("title").get<std::string>()));
     ReplaceAll(viewer, "<!--FOLIVEX-DATA-->",
                "<script src=\"" + AttributeAddress(Beside(dataName)) + "\"></script>");
     Put(indexName, viewer, nullptr);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "HtmlEscaped.h"
 #include "automation/office/Utf8.h"
 
 namespace fv::pagedata {
@@ -280,29 +281,6 @@ class InlineWriter {
 
 std::string Inlines(const std::vector<Run>& runs, Place place) {
   return InlineWriter(place).Write(runs);
-}
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string HtmlInlines(const std::vector<Run>& runs) {
