@@ -24,6 +24,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, HERE)
+from private_registry import registered_environment  # noqa: E402
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(TOP, "tests", "browse"))
 from browsers import Viewer, chromium, file_url  # noqa: E402
@@ -75,12 +78,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="folivex-browse-bench-")
     try:
-        env = dict(os.environ)
-        env["FOLIVEX_HKCR"] = os.path.join(work, "HKEY_CLASSES_ROOT.reg")
-        env["FOLIVEX_HKCU"] = os.path.join(work, "HKEY_CURRENT_USER.reg")
-        env.pop("FOLIVEX_OFFICE_PIPE", None)
-        subprocess.run([os.path.join(TOP, "scripts", "register-office.sh"), server], env=env,
-                       check=True, stdout=subprocess.DEVNULL)
+        env = registered_environment(work, server)
         out = os.path.join(work, "out")
         started = time.monotonic()
         subprocess.run([convert, "-q", "--browse", "-o", out, large], env=env, check=True)

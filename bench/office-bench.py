@@ -39,6 +39,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, HERE)
+from private_registry import registered_environment  # noqa: E402
 
 # How often the processes of a run are looked at for their memory. The high-water mark
 # (VmHWM) is kept by the kernel, so a sample only has to come while the process still
@@ -273,12 +276,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="folivex-bench-")
     try:
-        env = dict(os.environ)
-        env["FOLIVEX_HKCR"] = os.path.join(work, "HKEY_CLASSES_ROOT.reg")
-        env["FOLIVEX_HKCU"] = os.path.join(work, "HKEY_CURRENT_USER.reg")
-        env.pop("FOLIVEX_OFFICE_PIPE", None)
-        subprocess.run([os.path.join(TOP, "scripts", "register-office.sh"), server], env=env,
-                       check=True, stdout=subprocess.DEVNULL)
+        env = registered_environment(work, server)
         out = os.path.join(work, "out")
         # Not timed: makes the ready profile if needed and brings the files into the cache.
         convert_per_page(convert, small, out, env)
