@@ -296,6 +296,10 @@ class ResumeTest(unittest.TestCase):
             records.write_conversion(os.path.join(scene.out, name), scene.path(SOURCES[name]),
                                      settings={"from_page": 2, "to_page": 2**31 - 1})
 
+        def with_text(scene, name):
+            records.write_conversion(os.path.join(scene.out, name), scene.path(SOURCES[name]),
+                                     settings={"text": True, "index": True})
+
         def damaged(scene, name):
             folder = os.path.join(scene.out, name)
             records.write_conversion(folder, scene.path(SOURCES[name]))
@@ -318,6 +322,9 @@ class ResumeTest(unittest.TestCase):
             (whole, ["--pages", "2-"], True, None),
             (whole, ["--whole"], True, None),
             (whole, ["-n", "3"], True, None),
+            (with_text, ["--text", "--index"], False, "docs/a.docx: converted already"),
+            (whole, ["--text"], True, None),
+            (with_text, ["--browse"], True, None),
             (damaged, [], True, None),
             (a_file, [], True, None),
         ]

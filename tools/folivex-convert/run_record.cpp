@@ -135,6 +135,7 @@ std::optional<RunRecord> RecordRun(const Options& options, const InputPlan& plan
   record.text = options.text;
   record.markdown = options.markdown;
   record.index = options.index;
+  record.browse = options.browse;
   if (data) record.pageIndex = data->index;
   record.outcome = result.outcome;
   record.cause = CauseOf(result);
@@ -194,7 +195,8 @@ std::string WriteRecord(const RunRecord& record, const std::string& folder, std:
         {"prefix", record.prefix},
         {"text", record.text},
         {"markdown", record.markdown},
-        {"index", record.index}}},
+        {"index", record.index},
+        {"browse", record.browse}}},
       {"outcome", OutcomeName(record.outcome)},
       {"cause", cause ? Json(cause) : Json(nullptr)},
       {"exit_status", record.exitStatus},
@@ -261,6 +263,7 @@ std::optional<RunRecord> ReadRecord(const std::string& path, std::string& error)
     record.text = settings.value("text", false);
     record.markdown = settings.value("markdown", false);
     record.index = settings.value("index", false);
+    record.browse = settings.value("browse", false);
     const auto outcome = OutcomeNamed(json.at("outcome").get<std::string>());
     if (!outcome) throw std::invalid_argument("outcome");
     record.outcome = *outcome;

@@ -43,7 +43,7 @@ struct RunRecord {
   bool perPage = true;
   int32_t fromPage = 0, toPage = 0, startNumber = 1;
   std::string prefix;
-  bool text = false, markdown = false, index = false;
+  bool text = false, markdown = false, index = false, browse = false;
   Outcome outcome = Outcome::Failed;
   Cause cause = Cause::None;
   int exitStatus = 1;
