@@ -5,14 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "DrawableBody.h"
 #include "HtmlEscaped.h"
 #include "automation/office/process/WholeFile.h"
+#include "read_file.h"
 #include "run_record.h"
 
 namespace fvc {
@@ -20,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::optional<std::string> ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
@@ -153,7 +144,7 @@ class BrowseWriter {
   static std::string Beside(const std::string& name) { return fs::path(name).filename().string(); }
 
   std::optional<std::string> Read(const std::string& name) {
-    auto bytes = ReadWhole(folder_ / name);
+    auto bytes = ReadFile((folder_ / name).string());
     if (!bytes) Fail("cannot read " + (folder_ / name).string() + ": " + std::strerror(errno));
     return bytes;
   }

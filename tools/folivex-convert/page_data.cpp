@@ -6,13 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "PageData.h"
 #include "automation/office/process/WholeFile.h"
 #include "explain.h"
+#include "read_file.h"
 #include "folivex_codes.h"
 
 namespace fvc {
@@ -50,20 +49,12 @@ struct Sidecar {
   std::vector<File> files;
 };
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 std::string StringOrEmpty(const Json& value) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 std::optional<Sidecar> ReadSidecar(const std::string& path, std::string& error) {
-  const auto bytes = ReadWhole(path);
+  const auto bytes = ReadFile(path);
   if (!bytes) {
     error = "the office server wrote no page data (" + path + ": " + std::strerror(errno) + ")";
     return std::nullopt;
@@ -293,7 +284,7 @@ PageData MakePageData(const Options& options, const InputPlan& plan, const std::
   std::map<std::string, MadeFile> made;
   for (const std::string& written : result.files) {
     const std::string path = fs::path(written).lexically_normal().string();
-    const auto html = ReadWhole(path);
+    const auto html = ReadFile(path);
     if (!html) {
       Fail(result, "cannot read the page file " + path + ": " + std::strerror(errno));
       return data;

@@ -12,6 +12,7 @@
 #include "automation/office/process/WholeFile.h"
 #include "explain.h"
 #include "folivex_codes.h"
+#include "read_file.h"
 
 #ifndef FOLIVEX_VERSION
 #define FOLIVEX_VERSION "unknown"
@@ -73,8 +74,7 @@ std::vector<std::string> PicturesOf(const fs::path& page, const std::vector<std:
     pictures.push_back(*name);
   }
   if (pictures.empty()) return pictures;
-  std::ifstream in(page, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = ReadFile(page.string()).value_or("");
   std::erase_if(pictures,
                 [&text](const std::string& name) { return text.find(name) == std::string::npos; });
   return pictures;
