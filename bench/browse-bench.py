@@ -25,11 +25,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, HERE)
-from private_registry import registered_environment  # noqa: E402
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(TOP, "tests", "browse"))
+sys.path[:0] = [os.path.join(TOP, "scripts"), os.path.join(TOP, "tests", "browse")]
 from browsers import Viewer, chromium, file_url  # noqa: E402
+from private_registry import registered_environment  # noqa: E402
 
 # The bench document's paragraphs are numbered ("Paragraph 4711. ..."): with its full stop the
 # number is on one page only. Its words come from a short list, so one of them is on every page.

@@ -40,7 +40,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(TOP, "scripts"))
 from private_registry import registered_environment  # noqa: E402
 
 # How often the processes of a run are looked at for their memory. The high-water mark

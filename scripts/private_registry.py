@@ -1,5 +1,5 @@
-"""The office server registered in a registry of a benchmark's own, never the user's: the
-environment that conversions then run in."""
+"""The office server registered in a registry of a run's own (a benchmark's, a sweep's), never
+the user's: the environment that its conversions run in."""
 import os
 import subprocess
 

@@ -33,6 +33,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 PAGECHECK = os.environ.get("PAGECHECK",
                            os.path.join(os.path.dirname(TOP), "shared", "tools", "pagecheck"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(TOP, "scripts"))
+from private_registry import registered_environment  # noqa: E402
+
 PAGE_FILE = re.compile(r"^\d{6}\.htm$")
 
 
@@ -130,12 +134,7 @@ def convert(convert_command, server, out, documents, jobs=1, timeout=600):
     that names do not meet), with the server in a registry of out's own. The folders made."""
     registry = os.path.join(out, "registry")
     os.makedirs(registry, exist_ok=True)
-    env = dict(os.environ)
-    env["FOLIVEX_HKCR"] = os.path.join(registry, "HKEY_CLASSES_ROOT.reg")
-    env["FOLIVEX_HKCU"] = os.path.join(registry, "HKEY_CURRENT_USER.reg")
-    env.pop("FOLIVEX_OFFICE_PIPE", None)
-    subprocess.run([os.path.join(TOP, "scripts", "register-office.sh"), server], env=env,
-                   check=True, stdout=subprocess.DEVNULL)
+    env = registered_environment(registry, server)
     by_extension = {}
     for document in documents:
         by_extension.setdefault(os.path.splitext(document)[1].lower().lstrip("."), []).append(
